@@ -1,0 +1,181 @@
+#include "app/mainform.h"
+
+#include "app/aboutform.h"
+#include "app/windows.h"
+#include "common/dialogs.h"
+#include "common/workingdir.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+namespace {
+const char* const kQuitQuestion = "All changes will be lost. Do you really want to quit?";
+const char* const kHelpFile = "usersGuide.pdf";
+const char* const kHelpError = "Error opening help file!";
+const char* const kConfigError = "Error loading configurations!";
+} // namespace
+
+TMainForm::TMainForm(Dialogs& dialogs, const QString& appDir)
+    : dialogs_(dialogs)
+{
+    setWindowTitle(QStringLiteral("Flickmarrow"));
+    resize(640, 480);
+    setMinimumSize(640, 480);
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    ImageList = new StringGrid(central);
+    ImageList->setObjectName(QStringLiteral("ImageList"));
+    bufferDisplay = new QPlainTextEdit(central);
+    bufferDisplay->setObjectName(QStringLiteral("bufferDisplay"));
+    bufferDisplay->setReadOnly(true);
+    bufferDisplay->setLineWrapMode(QPlainTextEdit::NoWrap);
+    bufferDisplay->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    bufferDisplay->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    bufferDisplay->setFixedHeight(95);
+    layout->addWidget(ImageList, 1);
+    layout->addWidget(bufferDisplay);
+    setCentralWidget(central);
+
+    MainStatusBar = new QStatusBar(this);
+    MainStatusBar->setObjectName(QStringLiteral("MainStatusBar"));
+    MainStatusBar->setSizeGripEnabled(false);
+    MainStatusBar->setFixedHeight(19);
+    statusLabel_ = new QLabel(QStringLiteral("Program started"), MainStatusBar);
+    MainStatusBar->addWidget(statusLabel_, 1);
+    setStatusBar(MainStatusBar);
+
+    buildMenu();
+
+    if (const QScreen* screen = this->screen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+
+    AppDir = appDir;
+    FormCreate();
+}
+
+void TMainForm::setStatus(const QString& text)
+{
+    statusLabel_->setText(text);
+}
+
+QString TMainForm::statusText() const
+{
+    return statusLabel_->text();
+}
+
+void TMainForm::buildMenu()
+{
+    auto item = [this](QMenu* menu, const char* name, const QString& caption,
+                       const QKeySequence& key, void (TMainForm::*handler)()) {
+        QAction* action = menu->addAction(caption);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcut(key);
+        // Shortcuts work wherever the focus is inside the main window,
+        // also over the table, which has key bindings of its own.
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, handler);
+        return action;
+    };
+    File1 = menuBar()->addMenu(QStringLiteral("File"));
+    File1->setObjectName(QStringLiteral("File1"));
+    NewList1 = item(File1, "NewList1", QStringLiteral("New List"), QKeySequence(Qt::CTRL | Qt::Key_N), &TMainForm::NewList1Click);
+    OpenList1 = item(File1, "OpenList1", QStringLiteral("Open List"), QKeySequence(Qt::CTRL | Qt::Key_O), &TMainForm::OpenList1Click);
+    File1->addSeparator();
+    AddImages1 = item(File1, "AddImages1", QStringLiteral("Add Images..."), QKeySequence(Qt::CTRL | Qt::Key_A), &TMainForm::AddImages1Click);
+    RemoveImages1 = item(File1, "RemoveImages1", QStringLiteral("Remove Images"), QKeySequence(Qt::Key_Delete), &TMainForm::RemoveImages1Click);
+    File1->addSeparator();
+    SaveList1 = item(File1, "SaveList1", QStringLiteral("Save List"), QKeySequence(Qt::CTRL | Qt::Key_S), &TMainForm::SaveList1Click);
+    SaveListAs1 = item(File1, "SaveListAs1", QStringLiteral("Save List As..."), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S), &TMainForm::SaveListAs1Click);
+    File1->addSeparator();
+    Print1 = item(File1, "Print1", QStringLiteral("Print..."), QKeySequence(Qt::CTRL | Qt::Key_P), &TMainForm::Print1Click);
+    File1->addSeparator();
+    Exit1 = item(File1, "Exit1", QStringLiteral("Exit"), QKeySequence(Qt::CTRL | Qt::Key_X), &TMainForm::Exit1Click);
+
+    Edit1 = menuBar()->addMenu(QStringLiteral("Edit"));
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Copy1 = item(Edit1, "Copy1", QStringLiteral("Copy"), QKeySequence(Qt::CTRL | Qt::Key_C), &TMainForm::Copy1Click);
+    SelectAll1 = item(Edit1, "SelectAll1", QStringLiteral("Select All"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_A), &TMainForm::SelectAll1Click);
+    Edit1->addSeparator();
+    Label1 = item(Edit1, "Label1", QStringLiteral("Label..."), QKeySequence(Qt::CTRL | Qt::Key_L), &TMainForm::Label1Click);
+    Edit1->addSeparator();
+    Options1 = item(Edit1, "Options1", QStringLiteral("Options"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_O), &TMainForm::Options1Click);
+
+    Run1 = menuBar()->addMenu(QStringLiteral("Run"));
+    Run1->setObjectName(QStringLiteral("Run1"));
+    RunTest1 = item(Run1, "RunTest1", QStringLiteral("Run Test"), QKeySequence(Qt::Key_F9), &TMainForm::RunTest1Click);
+
+    Help1 = menuBar()->addMenu(QStringLiteral("Help"));
+    Help1->setObjectName(QStringLiteral("Help1"));
+    Help2 = item(Help1, "Help2", QStringLiteral("Help..."), QKeySequence(Qt::Key_F1), &TMainForm::Help2Click);
+    Help1->addSeparator();
+    About1 = item(Help1, "About1", QStringLiteral("About..."), QKeySequence(Qt::CTRL | Qt::Key_F1), &TMainForm::About1Click);
+}
+
+void TMainForm::FormCreate()
+{
+    options = Options{};
+    ConfigFileName = QStringLiteral("FlickmarrowConfig.cfg");
+    if (AppDir.isEmpty())
+        AppDir = QCoreApplication::applicationDirPath();
+    if (!AppDir.endsWith(QLatin1Char('/')))
+        AppDir += QLatin1Char('/');
+    workingdir::change(AppDir);
+    const bool configRead = LoadConfiguration();
+    workingdir::change(AppDir);
+    // The table gets its header texts even when the configuration could not
+    // be read; the message about the configuration then stays on the line.
+    NewList(false);
+    if (!configRead)
+        setStatus(QString::fromLatin1(kConfigError));
+}
+
+bool TMainForm::FormCloseQuery()
+{
+    return dialogs_.confirm(this, QString::fromLatin1(kQuitQuestion));
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    if (FormCloseQuery())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TMainForm::Help2Click()
+{
+    if (!workingdir::change(AppDir)) {
+        setStatus(QString::fromLatin1(kHelpError));
+        return;
+    }
+    const QString guide = AppDir + QString::fromLatin1(kHelpFile);
+    if (!QFileInfo(guide).isFile() || !dialogs_.openDocument(guide))
+        setStatus(QString::fromLatin1(kHelpError));
+}
+
+void TMainForm::NewList1Click() { NewList(true); }
+void TMainForm::OpenList1Click() { OpenList(); }
+void TMainForm::AddImages1Click() { AddImages(); }
+void TMainForm::RemoveImages1Click() { RemoveImages(); }
+void TMainForm::SaveList1Click() { SaveList(false); }
+void TMainForm::SaveListAs1Click() { SaveList(true); }
+void TMainForm::Exit1Click() { close(); }
+void TMainForm::Copy1Click() { CopyRecords(); }
+void TMainForm::SelectAll1Click() { SelectAllRecords(); }
+void TMainForm::Label1Click() { EditLabel(ImageList->selection().top); }
+void TMainForm::Options1Click() { EditOptions(); }
+void TMainForm::RunTest1Click() { RunTest(); }
+void TMainForm::About1Click() { dialogs_.exec(*AboutForm); }

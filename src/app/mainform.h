@@ -1,0 +1,117 @@
+#pragma once
+#include "imagelist/stringgrid.h"
+#include "settings/options.h"
+
+#include <QMainWindow>
+
+class Dialogs;
+class QAction;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QStatusBar;
+
+// The main window: the image list, the buffer display, the status line and
+// the menu. It owns the document (the grid) and the stored options.
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    // `appDir`: the program's folder with a trailing '/'; empty means the
+    // folder of the running program.
+    explicit TMainForm(Dialogs& dialogs, const QString& appDir = {});
+
+    // Components.
+    StringGrid* ImageList = nullptr;
+    QPlainTextEdit* bufferDisplay = nullptr;
+    QStatusBar* MainStatusBar = nullptr;
+
+    // Menu items, named by caption.
+    QMenu* File1 = nullptr;
+    QAction* NewList1 = nullptr;
+    QAction* OpenList1 = nullptr;
+    QAction* AddImages1 = nullptr;
+    QAction* RemoveImages1 = nullptr;
+    QAction* SaveList1 = nullptr;
+    QAction* SaveListAs1 = nullptr;
+    QAction* Print1 = nullptr;
+    QAction* Exit1 = nullptr;
+    QMenu* Edit1 = nullptr;
+    QAction* Copy1 = nullptr;
+    QAction* SelectAll1 = nullptr;
+    QAction* Label1 = nullptr;
+    QAction* Options1 = nullptr;
+    QMenu* Run1 = nullptr;
+    QAction* RunTest1 = nullptr;
+    QMenu* Help1 = nullptr;
+    QAction* Help2 = nullptr;
+    QAction* About1 = nullptr;
+
+    // The seven stored options (Delimiter, Quoting, PlayMedia, MediaInterval,
+    // MediaFile, UseBuffer, BufferSize).
+    Options options;
+    QString ListFileName;
+    QString ConfigFileName;
+    QString AppDir;
+
+    // Status line: each command replaces its one text.
+    void setStatus(const QString& text);
+    QString statusText() const;
+
+    Dialogs& dialogs() const { return dialogs_; }
+
+    // Image list.
+    bool NewList(bool ask);
+    void RenumberRecords();
+
+    // Editing the list.
+    void AddImages();
+    void RemoveImages();
+    void EditLabel(int row);
+    void SelectAllRecords();
+    void CopyRecords();
+
+    // List files.
+    bool SaveList(bool saveAs);
+    bool OpenList();
+
+    // Options.
+    bool EditOptions();
+    // Reads the configuration file into the options during start-up; false
+    // (with the options read so far kept) when reading failed.
+    bool LoadConfiguration();
+
+    // Test run.
+    void RunTest();
+    bool ShowCurrentImage();
+    void FillImageBuffer();
+    static bool IsVideoFile(const QString& fileName);
+
+    // Menu handlers: each calls one routine.
+    void NewList1Click();
+    void OpenList1Click();
+    void AddImages1Click();
+    void RemoveImages1Click();
+    void SaveList1Click();
+    void SaveListAs1Click();
+    void Print1Click();
+    void Exit1Click();
+    void Copy1Click();
+    void SelectAll1Click();
+    void Label1Click();
+    void Options1Click();
+    void RunTest1Click();
+    void Help2Click();
+    void About1Click();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormCreate();
+    // Asks before the window closes; true when it may close.
+    bool FormCloseQuery();
+    void buildMenu();
+
+    Dialogs& dialogs_;
+    QLabel* statusLabel_ = nullptr;
+};

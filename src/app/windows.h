@@ -1,0 +1,23 @@
+#pragma once
+#include <QString>
+
+class Dialogs;
+class TMainForm;
+class TLabelForm;
+class TOptionsForm;
+class TRunForm;
+class TAboutForm;
+
+// The five windows, created once at start and living until the end.
+extern TMainForm* MainForm;
+extern TLabelForm* LabelForm;
+extern TOptionsForm* OptionsForm;
+extern TRunForm* RunForm;
+extern TAboutForm* AboutForm;
+
+// Creates the windows in their fixed order. `appDir` is the program's folder
+// with a trailing '/' (empty: the folder of the running program); `dialogs`
+// answers every question and file dialog and must outlive the windows.
+void createWindows(Dialogs& dialogs, const QString& appDir = {});
+// Deletes them again, last created first.
+void destroyWindows();

@@ -1,0 +1,46 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+class QDialog;
+class QWidget;
+
+// Everything that asks the user something or hands work to the desktop goes
+// through here, so tests can answer in place of a person.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    // Confirmation box with Yes and No; Yes is the default, Esc answers No.
+    // True only for Yes.
+    virtual bool confirm(QWidget* parent, const QString& text) = 0;
+
+    // Runs a modal window and returns its result (QDialog::Accepted or Rejected).
+    virtual int exec(QDialog& dialog) = 0;
+
+    // Hands a document to the desktop's default viewer; false when that failed.
+    virtual bool openDocument(const QString& path) = 0;
+
+    // File dialogs. An empty result (or list) means the user cancelled.
+    struct FileRequest {
+        QString title;
+        QStringList filters;   // "Description (*.ext *.ext2)", first is selected
+        QString directory;     // start folder; empty = working directory
+        QString fileName;      // preselected name
+        bool multiple = false; // open: several files at once
+        bool mustExist = true; // open: only existing files
+        bool preview = false;  // open: show a picture preview pane
+    };
+    virtual QStringList openFiles(QWidget* parent, const FileRequest& request) = 0;
+    virtual QString saveFile(QWidget* parent, const FileRequest& request) = 0;
+};
+
+// The real dialogs, built on Qt's message boxes and file dialogs.
+class QtDialogs : public Dialogs {
+public:
+    bool confirm(QWidget* parent, const QString& text) override;
+    int exec(QDialog& dialog) override;
+    bool openDocument(const QString& path) override;
+    QStringList openFiles(QWidget* parent, const FileRequest& request) override;
+    QString saveFile(QWidget* parent, const FileRequest& request) override;
+};

@@ -1,0 +1,7 @@
+#include "imagelist/labelform.h"
+
+TLabelForm::TLabelForm(QWidget* parent)
+    : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Edit Label"));
+}

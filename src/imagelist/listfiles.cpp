@@ -1,0 +1,5 @@
+// Saving and opening lists.
+#include "app/mainform.h"
+
+bool TMainForm::SaveList(bool) { return false; }
+bool TMainForm::OpenList() { return false; }

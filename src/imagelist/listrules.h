@@ -1,0 +1,14 @@
+#pragma once
+#include <QChar>
+#include <QString>
+
+// A record row is one whose first cell is a number in this sense: leading
+// blanks, optional sign, digits with the locale's decimal separator, optional
+// exponent, trailing blanks, and a value within the extended range.
+bool IsNumber(const QString& text);
+// Same rule with an explicit decimal separator.
+bool IsNumber(const QString& text, QChar decimalSeparator);
+
+// True when the folder part of the path (up to its last '/') exists as a
+// directory; a bare file name has no folder and gives false.
+bool IsValidPath(const QString& path);

@@ -1,0 +1,178 @@
+#include "imagelist/stringgrid.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QPalette>
+
+#include <algorithm>
+
+GridModel::GridModel(QObject* parent)
+    : QAbstractTableModel(parent), rows_(2)
+{
+}
+
+void GridModel::setGridRowCount(int count)
+{
+    count = std::max(count, 2);
+    const int old = gridRowCount();
+    if (count == old)
+        return;
+    // Body rows in the view are grid rows 1.. shown as model rows 0..
+    if (count > old) {
+        beginInsertRows({}, old - 1, count - 2);
+        rows_.resize(size_t(count));
+        endInsertRows();
+    } else {
+        beginRemoveRows({}, count - 1, old - 2);
+        rows_.resize(size_t(count));
+        endRemoveRows();
+    }
+}
+
+void GridModel::setCell(int col, int row, const QString& text)
+{
+    rows_[size_t(row)][size_t(col)] = text;
+    if (row == 0) {
+        emit headerDataChanged(Qt::Horizontal, col, col);
+    } else {
+        const QModelIndex i = index(row - 1, col);
+        emit dataChanged(i, i, {Qt::DisplayRole});
+    }
+}
+
+void GridModel::setGridRow(int row, const GridRow& cells)
+{
+    rows_[size_t(row)] = cells;
+    if (row == 0)
+        emit headerDataChanged(Qt::Horizontal, 0, 3);
+    else
+        emit dataChanged(index(row - 1, 0), index(row - 1, 3), {Qt::DisplayRole});
+}
+
+void GridModel::setAllRows(std::vector<GridRow> rows)
+{
+    if (rows.size() < 2)
+        rows.resize(2);
+    beginResetModel();
+    rows_ = std::move(rows);
+    endResetModel();
+    emit headerDataChanged(Qt::Horizontal, 0, 3);
+}
+
+int GridModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : gridRowCount() - 1;
+}
+
+int GridModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : StringGrid::ColCount;
+}
+
+QVariant GridModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    if (role == Qt::DisplayRole)
+        return cell(index.column(), index.row() + 1);
+    if (role == Qt::BackgroundRole && index.column() == 0)
+        return QApplication::palette().button();
+    return {};
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 4)
+        return cell(section, 0);
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}
+
+StringGrid::StringGrid(QWidget* parent)
+    : QTableView(parent), model_(new GridModel(this))
+{
+    setModel(model_);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ContiguousSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setTabKeyNavigation(false);
+    setShowGrid(true);
+    setWordWrap(false);
+    verticalHeader()->hide();
+    // Fixed row heights keep 100,000 records as smooth as ten.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setSectionsMovable(false);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setStretchLastSection(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    const int widths[ColCount] = {64, 89, 198, 119};
+    for (int c = 0; c < ColCount; ++c)
+        setColumnWidth(c, widths[c]);
+    selectRow(1);
+}
+
+void StringGrid::setRowCount(int count)
+{
+    // Rows that disappear are dropped with their text, and rows that come
+    // into being are new and empty, so old text never comes back.
+    model_->setGridRowCount(count);
+}
+
+QString StringGrid::cell(int col, int row) const
+{
+    if (col < 0 || col >= ColCount || row < 0 || row >= rowCount())
+        return {};
+    return model_->cell(col, row);
+}
+
+void StringGrid::setCell(int col, int row, const QString& text)
+{
+    if (col < 0 || col >= ColCount || row < 0)
+        return;
+    if (row >= rowCount())
+        setRowCount(row + 1);
+    model_->setCell(col, row, text);
+}
+
+void StringGrid::setAllRows(std::vector<GridRow> rows)
+{
+    model_->setAllRows(std::move(rows));
+    selectRow(1);
+}
+
+GridRect StringGrid::selection() const
+{
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    if (rows.isEmpty()) {
+        const QModelIndex current = currentIndex();
+        const int r = current.isValid() ? current.row() + 1 : 1;
+        return {1, r, ColCount - 1, r};
+    }
+    int top = rows.first().row();
+    int bottom = top;
+    for (const QModelIndex& i : rows) {
+        top = std::min(top, i.row());
+        bottom = std::max(bottom, i.row());
+    }
+    return {1, top + 1, ColCount - 1, bottom + 1};
+}
+
+void StringGrid::setSelection(const GridRect& rect)
+{
+    const int last = rowCount() - 1;
+    const int top = std::clamp(rect.top, 1, last);
+    const int bottom = std::clamp(rect.bottom, top, last);
+    const QItemSelection sel(model_->index(top - 1, 0), model_->index(bottom - 1, ColCount - 1));
+    selectionModel()->setCurrentIndex(model_->index(top - 1, 1), QItemSelectionModel::NoUpdate);
+    selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect);
+    scrollTo(model_->index(top - 1, 1));
+}

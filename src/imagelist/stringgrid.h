@@ -1,0 +1,78 @@
+#pragma once
+#include <QAbstractTableModel>
+#include <QTableView>
+
+#include <array>
+#include <vector>
+
+// One row of the image list: record number, label, file name, reaction time.
+using GridRow = std::array<QString, 4>;
+
+// A selection rectangle in grid coordinates (row 0 is the header row).
+struct GridRect {
+    int left = 1;
+    int top = 1;
+    int right = 3;
+    int bottom = 1;
+    bool operator==(const GridRect&) const = default;
+};
+
+// The cells of the grid. Row 0 is shown as the column headers; rows 1.. are
+// the body of the table.
+class GridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit GridModel(QObject* parent = nullptr);
+
+    int gridRowCount() const { return int(rows_.size()); }
+    void setGridRowCount(int count);
+    const QString& cell(int col, int row) const { return rows_[size_t(row)][size_t(col)]; }
+    void setCell(int col, int row, const QString& text);
+    const GridRow& gridRow(int row) const { return rows_[size_t(row)]; }
+    void setGridRow(int row, const GridRow& cells);
+    // Replaces every row at once; the view is told by one reset.
+    void setAllRows(std::vector<GridRow> rows);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    std::vector<GridRow> rows_;
+};
+
+// The string grid `ImageList`: four columns, a fixed header row and a fixed
+// first column, whole-row contiguous selection, no editing.
+class StringGrid : public QTableView {
+    Q_OBJECT
+public:
+    static constexpr int ColCount = 4;
+
+    explicit StringGrid(QWidget* parent = nullptr);
+
+    int rowCount() const { return model_->gridRowCount(); }
+    // Never below 2. Rows that disappear are emptied, so rows that come into
+    // being later are always empty.
+    void setRowCount(int count);
+    QString cell(int col, int row) const;
+    void setCell(int col, int row, const QString& text);
+    const GridRow& row(int r) const { return model_->gridRow(r); }
+    void setRow(int r, const GridRow& cells) { model_->setGridRow(r, cells); }
+    void setAllRows(std::vector<GridRow> rows);
+
+    // Whole rows only; top is at least 1 and columns run from 1 to 3.
+    GridRect selection() const;
+    void setSelection(const GridRect& rect);
+    // Selecting row r: columns 1 to 3, rows r to r.
+    void selectRow(int r) { setSelection({1, r, ColCount - 1, r}); }
+
+    int colWidth(int col) const { return columnWidth(col); }
+    void setColWidth(int col, int width) { setColumnWidth(col, width); }
+
+    GridModel* gridModel() const { return model_; }
+
+private:
+    GridModel* model_;
+};

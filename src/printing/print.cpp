@@ -1,0 +1,4 @@
+// The printed list.
+#include "app/mainform.h"
+
+void TMainForm::Print1Click() {}

@@ -1,0 +1,7 @@
+#include "settings/optionsform.h"
+
+TOptionsForm::TOptionsForm(QWidget* parent)
+    : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Options"));
+}

@@ -1,0 +1,7 @@
+#include "testrun/runform.h"
+
+TRunForm::TRunForm(QWidget* parent)
+    : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Run Test"));
+}

@@ -1,0 +1,275 @@
+#include "app/aboutform.h"
+#include "imagelist/labelform.h"
+#include "settings/optionsform.h"
+#include "testrun/runform.h"
+#include "support/appfixture.h"
+#include "support/testmain.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+
+class TestMainForm : public QObject {
+    Q_OBJECT
+private slots:
+    void startupGivesEmptyList()
+    {
+        AppFixture app;
+        app.create();
+        QCOMPARE(MainForm->windowTitle(), QStringLiteral("Flickmarrow"));
+        QCOMPARE(app.grid().rowCount(), 2);
+        const GridRow header{"Image", "Label", "Filename", "Reaction time"};
+        QCOMPARE(app.grid().row(0), header);
+        QCOMPARE(app.grid().row(1), GridRow{});
+        QVERIFY(app.main().ListFileName.isEmpty());
+        QCOMPARE(app.main().statusText(), QStringLiteral("New list created."));
+        QCOMPARE(app.main().ConfigFileName, QStringLiteral("FlickmarrowConfig.cfg"));
+        QCOMPARE(app.main().AppDir, app.appDir());
+        QCOMPARE(QDir::currentPath() + '/', app.appDir());
+        QCOMPARE(app.main().options, Options{});
+        QCOMPARE(app.grid().model()->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Filename"));
+        const int widths[] = {64, 89, 198, 119};
+        for (int c = 0; c < 4; ++c)
+            QCOMPARE(app.grid().colWidth(c), widths[c]);
+        QVERIFY(app.main().bufferDisplay->isReadOnly());
+        QCOMPARE(app.main().minimumSize(), QSize(640, 480));
+        QVERIFY(app.dialogs.unexpected.isEmpty());
+    }
+
+    void windowsCreatedOnce()
+    {
+        AppFixture app;
+        app.create();
+        QVERIFY(LabelForm && OptionsForm && RunForm && AboutForm);
+        QCOMPARE(LabelForm->windowTitle(), QStringLiteral("Edit Label"));
+        QCOMPARE(OptionsForm->windowTitle(), QStringLiteral("Options"));
+        QCOMPARE(RunForm->windowTitle(), QStringLiteral("Run Test"));
+        QVERIFY(!RunForm->isVisible());
+    }
+
+    void newList_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("yes") << true;
+        QTest::newRow("no") << false;
+    }
+    void newList()
+    {
+        QFETCH(bool, yes);
+        AppFixture app;
+        app.create();
+        app.setRecords({{"a", "/x/a.jpg"}, {"b", "/x/b.jpg"}, {"c", "/x/c.jpg"}, {"d", "/x/d.jpg"}, {"e", "/x/e.jpg"}});
+        app.main().ListFileName = QStringLiteral("/x/list.csv");
+        app.main().setStatus(QStringLiteral("before"));
+        app.dialogs.answers = {yes};
+        QCOMPARE(app.main().NewList(true), yes);
+        QCOMPARE(app.dialogs.questions, QStringList{"Loose changes and create new list?"});
+        if (yes) {
+            QCOMPARE(app.grid().rowCount(), 2);
+            QCOMPARE(app.grid().row(1), GridRow{});
+            QVERIFY(app.main().ListFileName.isEmpty());
+            QCOMPARE(app.main().statusText(), QStringLiteral("New list created."));
+            // Growing again never brings old text back.
+            app.grid().setRowCount(4);
+            for (int r = 1; r < 4; ++r)
+                QCOMPARE(app.grid().row(r), GridRow{});
+        } else {
+            QCOMPARE(app.grid().rowCount(), 7);
+            QCOMPARE(app.grid().cell(1, 5), QStringLiteral("e"));
+            QCOMPARE(app.main().ListFileName, QStringLiteral("/x/list.csv"));
+            QCOMPARE(app.main().statusText(), QStringLiteral("before"));
+        }
+    }
+
+    void newListMenuAsks()
+    {
+        AppFixture app;
+        app.create();
+        app.dialogs.answers = {false};
+        app.main().NewList1->trigger();
+        QCOMPARE(app.dialogs.questions.size(), 1);
+    }
+
+    void shrinkingDropsText()
+    {
+        AppFixture app;
+        app.create();
+        app.setRecords({{"a", "/x/a.jpg"}, {"b", "/x/b.jpg"}, {"c", "/x/c.jpg"}});
+        app.grid().setCell(3, 3, QStringLiteral("1.5"));
+        app.grid().setRowCount(2);
+        QCOMPARE(app.grid().rowCount(), 2);
+        app.grid().setRowCount(1); // never below two rows
+        QCOMPARE(app.grid().rowCount(), 2);
+        app.grid().setRowCount(5);
+        QCOMPARE(app.grid().cell(1, 1), QStringLiteral("a")); // row 1 stayed
+        for (int r = 2; r < 5; ++r)
+            QCOMPARE(app.grid().row(r), GridRow{});
+    }
+
+    void renumberRecords()
+    {
+        AppFixture app;
+        app.create();
+        app.setRecords({{"a", "1.jpg"}, {"b", "2.jpg"}, {"c", "3.jpg"}});
+        app.grid().setCell(0, 1, QStringLiteral("17"));
+        app.grid().setCell(0, 2, QStringLiteral("x"));
+        app.grid().setCell(0, 3, QStringLiteral("-1"));
+        app.main().RenumberRecords();
+        QCOMPARE(app.grid().cell(0, 1), QStringLiteral("1"));
+        QCOMPARE(app.grid().cell(0, 2), QStringLiteral("2"));
+        QCOMPARE(app.grid().cell(0, 3), QStringLiteral("3"));
+        QCOMPARE(app.grid().cell(0, 4), QString());
+    }
+
+    void selectionIsWholeRows()
+    {
+        AppFixture app;
+        app.create();
+        app.setRecords({{"a", "1.jpg"}, {"b", "2.jpg"}, {"c", "3.jpg"}});
+        QCOMPARE(app.grid().selection(), (GridRect{1, 1, 3, 1}));
+        app.grid().setSelection({1, 2, 3, 4});
+        QCOMPARE(app.grid().selection(), (GridRect{1, 2, 3, 4}));
+        app.grid().selectRow(3);
+        QCOMPARE(app.grid().selection(), (GridRect{1, 3, 3, 3}));
+        // A click on a cell selects its whole row.
+        app.main().show();
+        const QModelIndex cell = app.grid().model()->index(1, 2);
+        QTest::mouseClick(app.grid().viewport(), Qt::LeftButton, {}, app.grid().visualRect(cell).center());
+        QCOMPARE(app.grid().selection(), (GridRect{1, 2, 3, 2}));
+    }
+
+    void closeAsks_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("yes closes") << true;
+        QTest::newRow("no stays") << false;
+    }
+    void closeAsks()
+    {
+        QFETCH(bool, yes);
+        AppFixture app;
+        app.create();
+        app.setRecords({{"a", "1.jpg"}});
+        app.main().show();
+        app.dialogs.answers = {yes};
+        app.main().Exit1->trigger();
+        QCOMPARE(app.dialogs.questions, QStringList{"All changes will be lost. Do you really want to quit?"});
+        QCOMPARE(app.main().isVisible(), !yes);
+        QCOMPARE(app.grid().rowCount(), 3);
+        QCOMPARE(app.main().statusText(), QStringLiteral("New list created."));
+    }
+
+    void helpWithGuideMissing()
+    {
+        AppFixture app;
+        app.create();
+        QDir::setCurrent(QDir::tempPath());
+        app.main().Help2->trigger();
+        QCOMPARE(app.main().statusText(), QStringLiteral("Error opening help file!"));
+        QVERIFY(app.dialogs.documents.isEmpty());
+        QCOMPARE(QDir::currentPath() + '/', app.appDir());
+    }
+
+    void helpOpensGuide_data()
+    {
+        QTest::addColumn<bool>("viewerStarts");
+        QTest::newRow("viewer starts") << true;
+        QTest::newRow("viewer fails") << false;
+    }
+    void helpOpensGuide()
+    {
+        QFETCH(bool, viewerStarts);
+        AppFixture app;
+        app.writeFile(QStringLiteral("usersGuide.pdf"), "%PDF-1.4\n");
+        app.create();
+        app.dialogs.documentResult = viewerStarts;
+        app.main().Help2Click();
+        QCOMPARE(app.dialogs.documents, QStringList{app.path(QStringLiteral("usersGuide.pdf"))});
+        QCOMPARE(app.main().statusText(),
+                 viewerStarts ? QStringLiteral("New list created.") : QStringLiteral("Error opening help file!"));
+    }
+
+    void menuCaptionsAndShortcuts_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QKeySequence>("key");
+        const auto row = [](const char* name, const char* caption, QKeySequence key) {
+            QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(caption) << key;
+        };
+        row("NewList1", "New List", QKeySequence(Qt::CTRL | Qt::Key_N));
+        row("OpenList1", "Open List", QKeySequence(Qt::CTRL | Qt::Key_O));
+        row("AddImages1", "Add Images...", QKeySequence(Qt::CTRL | Qt::Key_A));
+        row("RemoveImages1", "Remove Images", QKeySequence(Qt::Key_Delete));
+        row("SaveList1", "Save List", QKeySequence(Qt::CTRL | Qt::Key_S));
+        row("SaveListAs1", "Save List As...", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S));
+        row("Print1", "Print...", QKeySequence(Qt::CTRL | Qt::Key_P));
+        row("Exit1", "Exit", QKeySequence(Qt::CTRL | Qt::Key_X));
+        row("Copy1", "Copy", QKeySequence(Qt::CTRL | Qt::Key_C));
+        row("SelectAll1", "Select All", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_A));
+        row("Label1", "Label...", QKeySequence(Qt::CTRL | Qt::Key_L));
+        row("Options1", "Options", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_O));
+        row("RunTest1", "Run Test", QKeySequence(Qt::Key_F9));
+        row("Help2", "Help...", QKeySequence(Qt::Key_F1));
+        row("About1", "About...", QKeySequence(Qt::CTRL | Qt::Key_F1));
+    }
+    void menuCaptionsAndShortcuts()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QFETCH(QKeySequence, key);
+        AppFixture app;
+        app.create();
+        auto* action = app.main().findChild<QAction*>(name);
+        QVERIFY(action);
+        QCOMPARE(action->text(), caption);
+        QCOMPARE(action->shortcut(), key);
+        QVERIFY(action->isEnabled());
+    }
+
+    void menusInOrder()
+    {
+        AppFixture app;
+        app.create();
+        QStringList titles;
+        for (QAction* a : app.main().menuBar()->actions())
+            titles << a->text();
+        QCOMPARE(titles, (QStringList{"File", "Edit", "Run", "Help"}));
+    }
+
+    void shortcutsReachTheMenuOverTheTable()
+    {
+        // Ctrl+X over the focused table exits (after the question) rather
+        // than being eaten by the table's own key bindings.
+        AppFixture app;
+        app.create();
+        app.main().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app.main()));
+        app.grid().setFocus();
+        app.dialogs.answers = {false};
+        QTest::keyClick(&app.grid(), Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(app.dialogs.questions, QStringList{"All changes will be lost. Do you really want to quit?"});
+        app.dialogs.answers = {false};
+        QTest::keyClick(&app.grid(), Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(app.dialogs.questions.size(), 2);
+        QCOMPARE(app.dialogs.questions.last(), QStringLiteral("Loose changes and create new list?"));
+    }
+
+    void aboutChangesNothing()
+    {
+        AppFixture app;
+        app.create();
+        app.setRecords({{"a", "1.jpg"}});
+        app.main().setStatus(QStringLiteral("kept"));
+        app.dialogs.dialogScripts = {[](QDialog&) { return int(QDialog::Accepted); }};
+        app.main().About1->trigger();
+        QCOMPARE(app.dialogs.shown, QStringList{"About Flickmarrow"});
+        QCOMPARE(app.main().statusText(), QStringLiteral("kept"));
+        QCOMPARE(app.grid().rowCount(), 3);
+    }
+};
+
+FLICKMARROW_TEST(TestMainForm)
+#include "test_mainform.moc"

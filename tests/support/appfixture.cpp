@@ -1,0 +1,37 @@
+#include "support/appfixture.h"
+
+#include <QFile>
+
+AppFixture::AppFixture()
+    : oldCwd_(QDir::currentPath())
+{
+}
+
+AppFixture::~AppFixture()
+{
+    destroyWindows();
+    QDir::setCurrent(oldCwd_);
+}
+
+void AppFixture::create()
+{
+    createWindows(dialogs, appDir());
+}
+
+void AppFixture::writeFile(const QString& name, const QByteArray& bytes) const
+{
+    QFile f(path(name));
+    if (f.open(QIODevice::WriteOnly))
+        f.write(bytes);
+}
+
+void AppFixture::setRecords(const QList<QPair<QString, QString>>& records) const
+{
+    std::vector<GridRow> rows;
+    rows.push_back(grid().row(0));
+    int n = 0;
+    for (const auto& [label, file] : records)
+        rows.push_back({QString::number(++n), label, file, QString()});
+    rows.push_back({});
+    grid().setAllRows(std::move(rows));
+}

@@ -1,0 +1,33 @@
+#include "support/testmain.h"
+
+#include <QApplication>
+
+#include <utility>
+#include <vector>
+
+namespace testmain {
+namespace {
+std::vector<std::pair<const char*, std::function<int(int, char**)>>>& registry()
+{
+    static std::vector<std::pair<const char*, std::function<int(int, char**)>>> tests;
+    return tests;
+}
+} // namespace
+
+int add(const char* name, std::function<int(int, char**)> run)
+{
+    registry().emplace_back(name, std::move(run));
+    return int(registry().size());
+}
+} // namespace testmain
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Flickmarrow"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Flickmarrow"));
+    int failed = 0;
+    for (auto& [name, run] : testmain::registry())
+        failed += run(argc, argv) != 0 ? 1 : 0;
+    return failed;
+}
