@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # build
-  cmake ninja-build ccache g++ clang pkg-config
+  cmake ninja-build ccache g++ clang pkg-config libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-svg-dev libgl-dev
   libjpeg62-turbo-dev libexif-dev
   # media playback through GStreamer
