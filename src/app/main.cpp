@@ -1,14 +1,20 @@
 #include "app/mainform.h"
 #include "app/windows.h"
 #include "common/dialogs.h"
+#include "media/mediaplayer.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char* argv[])
 {
+    selectMediaBackend();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Flickmarrow"));
     QApplication::setApplicationDisplayName(QStringLiteral("Flickmarrow"));
+    QApplication::setDesktopFileName(QStringLiteral("org.flickmarrow.Flickmarrow"));
+    Q_INIT_RESOURCE(resources);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/flickmarrow.svg")));
     QtDialogs dialogs;
     createWindows(dialogs);
     MainForm->show();

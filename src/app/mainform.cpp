@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
@@ -161,7 +162,10 @@ void TMainForm::Help2Click()
         setStatus(QString::fromLatin1(kHelpError));
         return;
     }
-    const QString guide = AppDir + QString::fromLatin1(kHelpFile);
+    // Beside the program, or where an installed program keeps its data.
+    QString guide = AppDir + QString::fromLatin1(kHelpFile);
+    if (!QFileInfo(guide).isFile())
+        guide = QDir::cleanPath(AppDir + QStringLiteral("../share/flickmarrow/") + QString::fromLatin1(kHelpFile));
     if (!QFileInfo(guide).isFile() || !dialogs_.openDocument(guide))
         setStatus(QString::fromLatin1(kHelpError));
 }
