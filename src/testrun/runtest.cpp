@@ -4,4 +4,3 @@
 void TMainForm::RunTest() {}
 bool TMainForm::ShowCurrentImage() { return false; }
 void TMainForm::FillImageBuffer() {}
-bool TMainForm::IsVideoFile(const QString&) { return false; }
