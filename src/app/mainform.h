@@ -64,9 +64,10 @@ public:
     void RenumberRecords();
 
     // Editing the list.
-    void AddImages();
-    void RemoveImages();
-    void EditLabel(int row);
+    // True when images were added / rows removed / the label changed.
+    bool AddImages();
+    bool RemoveImages();
+    bool EditLabel(int row);
     void SelectAllRecords();
     void CopyRecords();
 
