@@ -1,7 +1,8 @@
 #include "pictures/pictureloader.h"
+#include "pictures/picturedecoders.h"
 
+#include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 
 QRect fitRect(const QSize& picture, const QSize& client)
 {
@@ -21,21 +22,139 @@ QRect fitRect(const QSize& picture, const QSize& client)
     return QRect(int((cw - w) / 2), int((ch - h) / 2), int(w), int(h));
 }
 
+namespace pictures {
+
+Format formatFromExtension(const QString& extension)
+{
+    const QString ext = extension.toLower();
+    if (ext == u"bmp")
+        return Format::Bmp;
+    if (ext == u"ico")
+        return Format::Ico;
+    if (ext == u"wmf")
+        return Format::Wmf;
+    if (ext == u"emf")
+        return Format::Emf;
+    if (ext == u"jpg" || ext == u"jpeg")
+        return Format::Jpeg;
+    return Format::Unknown;
+}
+
+static quint32 le32(QByteArrayView d, qsizetype at)
+{
+    if (at < 0 || at + 4 > d.size())
+        return 0;
+    const auto* p = reinterpret_cast<const uchar*>(d.data()) + at;
+    return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
+}
+
+Format sniffFormat(QByteArrayView d)
+{
+    const auto byte = [&](qsizetype i) { return i < d.size() ? uchar(d[i]) : 0x100; };
+    if (byte(0) == 0xFF && byte(1) == 0xD8 && byte(2) == 0xFF)
+        return Format::Jpeg;
+    if (byte(0) == 'B' && byte(1) == 'M')
+        return Format::Bmp;
+    if (d.size() >= 6 && le32(d, 0) == 0x00010000u)
+        return Format::Ico;
+    if (le32(d, 0) == 1 && le32(d, 40) == 0x464D4520u) // EMR_HEADER with " EMF"
+        return Format::Emf;
+    if (le32(d, 0) == 0x9AC6CDD7u) // placeable metafile key
+        return Format::Wmf;
+    // A bare metafile header: type 1 or 2, header size 9 words.
+    if (d.size() >= 18 && (le32(d, 0) == 0x00090001u || le32(d, 0) == 0x00090002u))
+        return Format::Wmf;
+    return Format::Unknown;
+}
+
+QString formatName(Format format)
+{
+    switch (format) {
+    case Format::Bmp: return QStringLiteral("BMP");
+    case Format::Ico: return QStringLiteral("ICO");
+    case Format::Wmf: return QStringLiteral("WMF");
+    case Format::Emf: return QStringLiteral("EMF");
+    case Format::Jpeg: return QStringLiteral("JPEG");
+    case Format::Unknown: break;
+    }
+    return QStringLiteral("unknown");
+}
+
+LoadedPicture failure(const QString& message)
+{
+    return {QImage(), message};
+}
+
+bool tooManyPixels(std::int64_t width, std::int64_t height)
+{
+    return width <= 0 || height <= 0 || width > kMaxPicturePixels / height;
+}
+
+LoadedPicture fitted(QImage image, const QSize& target)
+{
+    if (image.isNull())
+        return failure(QStringLiteral("The picture is empty"));
+    if (target.isEmpty())
+        return {image, {}};
+    const QRect fit = fitRect(image.size(), target);
+    if (fit.isEmpty())
+        return failure(QStringLiteral("The picture is too small to show"));
+    if (fit.size() != image.size())
+        image = image.scaled(fit.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (image.isNull())
+        return failure(QStringLiteral("Not enough memory to scale the picture"));
+    return {image, {}};
+}
+
+LoadedPicture decodePicture(QByteArrayView data, Format format, const QSize& target)
+{
+    if (data.isEmpty())
+        return failure(QStringLiteral("The file is empty"));
+    const Format content = sniffFormat(data);
+    if (content != format) {
+        const QString expected = formatName(format);
+        if (content == Format::Unknown)
+            return failure(QStringLiteral("The file is not a %1 picture").arg(expected));
+        return failure(QStringLiteral("The file is named as a %1 picture but holds a %2 picture")
+                           .arg(expected, formatName(content)));
+    }
+    switch (format) {
+    case Format::Jpeg: return decodeJpeg(data, target);
+    case Format::Bmp: return decodeBmp(data, target);
+    case Format::Ico: return decodeIco(data, target);
+    case Format::Wmf: return decodeWmf(data, target);
+    case Format::Emf: return decodeEmf(data, target);
+    case Format::Unknown: break;
+    }
+    return failure(QStringLiteral("Unknown picture format"));
+}
+
+} // namespace pictures
+
 LoadedPicture loadPicture(const QString& path, const QSize& target)
 {
-    const QString ext = QFileInfo(path).suffix().toLower();
-    static const QStringList known{"bmp", "ico", "wmf", "emf", "jpg", "jpeg"};
-    if (!known.contains(ext))
-        return {{}, QStringLiteral("Unknown picture format \"%1\"").arg(ext)};
-    QImageReader reader(path);
-    QImage image = reader.read();
-    if (image.isNull())
-        return {{}, reader.errorString()};
-    if (!target.isEmpty()) {
-        const QRect fit = fitRect(image.size(), target);
-        if (fit.isEmpty())
-            return {{}, QStringLiteral("Picture too small to show")};
-        image = image.scaled(fit.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    using namespace pictures;
+    const QFileInfo info(path);
+    const Format format = formatFromExtension(info.suffix());
+    if (format == Format::Unknown)
+        return failure(QStringLiteral("Unknown picture format \"%1\"").arg(info.suffix()));
+    if (!info.exists())
+        return failure(QStringLiteral("The picture file does not exist"));
+    if (info.isDir())
+        return failure(QStringLiteral("The picture path is a folder"));
+    if (!info.isFile())
+        return failure(QStringLiteral("The picture path is not a regular file"));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return failure(QStringLiteral("The picture file cannot be read: %1").arg(file.errorString()));
+    if (file.size() > kMaxFileBytes)
+        return failure(QStringLiteral("The picture file is too large"));
+    const QByteArray data = file.readAll();
+    if (data.size() != file.size())
+        return failure(QStringLiteral("The picture file cannot be read completely"));
+    try {
+        return decodePicture(data, format, target);
+    } catch (const std::bad_alloc&) {
+        return failure(QStringLiteral("Not enough memory for the picture"));
     }
-    return {image, {}};
 }

@@ -1,0 +1,72 @@
+#include "pictures/picturedecoders.h"
+#include "picturefixtures.h"
+#include "support/testmain.h"
+
+#include <QDir>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+// Every unreadable file is a clear error and no crash, through the same
+// entry point the program uses.
+class TestBadInput : public QObject {
+    Q_OBJECT
+private slots:
+    void badFiles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("message");
+        const QByteArray jpeg = fixtures::jpeg(fixtures::quadrants(64, 64));
+        const QByteArray bmp = fixtures::bmp(fixtures::quadrants(64, 64));
+        QByteArray noise(4096, '\0');
+        QRandomGenerator rng(6);
+        for (char& c : noise)
+            c = char(rng.bounded(256));
+        const QStringList extensions{"bmp", "ico", "wmf", "emf", "jpg", "jpeg"};
+        for (const QString& ext : extensions) {
+            QTest::addRow("zero bytes .%s", qPrintable(ext)) << "a." + ext << QByteArray() << "empty";
+            QTest::addRow("random bytes .%s", qPrintable(ext)) << "a." + ext << noise << "not a";
+        }
+        QTest::newRow("jpeg named bmp") << "photo.bmp" << jpeg << "named as a BMP picture but holds a JPEG";
+        QTest::newRow("bmp named jpg") << "photo.jpg" << bmp << "named as a JPEG picture but holds a BMP";
+        QTest::newRow("jpeg named ico") << "photo.ico" << jpeg << "holds a JPEG";
+        QTest::newRow("bmp named emf") << "photo.emf" << bmp << "holds a BMP";
+        QTest::newRow("unknown extension") << "photo.png" << jpeg << "Unknown picture format \"png\"";
+        QTest::newRow("no extension") << "photo" << jpeg << "Unknown picture format";
+        QTest::newRow("truncated jpeg") << "a.jpg" << jpeg.left(jpeg.size() / 2) << "Premature end";
+        QTest::newRow("truncated bmp") << "a.bmp" << bmp.left(bmp.size() / 2) << "truncated";
+        QTest::newRow("jpeg bomb") << "a.jpg" << fixtures::withJpegSize(jpeg, 65500, 65500) << "too large";
+        QByteArray bmpBomb = bmp;
+        bmpBomb[18] = bmpBomb[22] = char(0x50); // 50000-odd pixels square
+        bmpBomb[19] = bmpBomb[23] = char(0xC3);
+        QTest::newRow("bmp bomb") << "a.bmp" << bmpBomb << "too large";
+    }
+    void badFiles()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        QVERIFY(fixtures::writeFile(path, content));
+        const LoadedPicture p = loadPicture(path, QSize(800, 600));
+        QVERIFY(!p.ok());
+        QVERIFY(p.image.isNull());
+        QVERIFY2(p.error.contains(message), qPrintable(p.error));
+    }
+
+    void badPaths()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.jpg")));
+        const LoadedPicture folder = loadPicture(dir.filePath(QStringLiteral("folder.jpg")), QSize(800, 600));
+        QVERIFY(!folder.ok());
+        QVERIFY2(folder.error.contains(QStringLiteral("folder")), qPrintable(folder.error));
+        const LoadedPicture missing = loadPicture(dir.filePath(QStringLiteral("missing.bmp")), QSize(800, 600));
+        QVERIFY(!missing.ok());
+        QVERIFY2(missing.error.contains(QStringLiteral("does not exist")), qPrintable(missing.error));
+    }
+};
+
+FLICKMARROW_TEST(TestBadInput)
+#include "test_badinput.moc"

@@ -1,0 +1,171 @@
+#include "pictures/picturedecoders.h"
+#include "picturefixtures.h"
+#include "support/testmain.h"
+
+#include <QImageReader>
+#include <QBuffer>
+
+using fixtures::JpegOptions;
+
+Q_DECLARE_METATYPE(JpegOptions)
+
+class TestJpeg : public QObject {
+    Q_OBJECT
+private slots:
+    void colourModels_data()
+    {
+        QTest::addColumn<JpegOptions>("options");
+        QTest::newRow("baseline") << JpegOptions{};
+        QTest::newRow("progressive") << JpegOptions{.progressive = true};
+        QTest::newRow("greyscale") << JpegOptions{.space = JpegOptions::Grey};
+        QTest::newRow("greyscale progressive") << JpegOptions{.space = JpegOptions::Grey, .progressive = true};
+        QTest::newRow("cmyk, adobe inverted") << JpegOptions{.space = JpegOptions::Cmyk};
+        QTest::newRow("ycck, adobe inverted") << JpegOptions{.space = JpegOptions::Ycck};
+        QTest::newRow("cmyk progressive") << JpegOptions{.space = JpegOptions::Cmyk, .progressive = true};
+    }
+    void colourModels()
+    {
+        QFETCH(JpegOptions, options);
+        const QImage source = fixtures::quadrants(64, 32);
+        const LoadedPicture p = pictures::decodeJpeg(fixtures::jpeg(source, options), QSize());
+        QVERIFY2(p.ok(), qPrintable(p.error));
+        QCOMPARE(p.image.size(), source.size());
+        for (int q = 0; q < 4; ++q) {
+            QColor expected = fixtures::quadrantColour(source, q);
+            if (options.space == JpegOptions::Grey) {
+                const int g = qGray(expected.rgb());
+                expected = QColor(g, g, g);
+            }
+            const QColor got = fixtures::quadrantColour(p.image, q);
+            QVERIFY2(fixtures::near(got, expected), qPrintable(QStringLiteral("quadrant %1: %2 instead of %3")
+                                                                  .arg(q).arg(got.name(), expected.name())));
+        }
+    }
+
+    // Corners of the shown picture for each EXIF orientation of the stored
+    // quadrants (red, green / blue, white).
+    void exifOrientation_data()
+    {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<QColor>("topLeft");
+        QTest::addColumn<QColor>("topRight");
+        const QColor r = Qt::red, g = Qt::green, b = Qt::blue, w = Qt::white;
+        QTest::newRow("1 as stored") << 1 << r << g;
+        QTest::newRow("2 mirrored") << 2 << g << r;
+        QTest::newRow("3 upside down") << 3 << w << b;
+        QTest::newRow("4 flipped") << 4 << b << w;
+        QTest::newRow("5 transposed") << 5 << r << b;
+        QTest::newRow("6 turned right") << 6 << b << r;
+        QTest::newRow("7 transversed") << 7 << w << g;
+        QTest::newRow("8 turned left") << 8 << g << w;
+        QTest::newRow("9 out of range") << 9 << r << g;
+    }
+    void exifOrientation()
+    {
+        QFETCH(int, orientation);
+        QFETCH(QColor, topLeft);
+        QFETCH(QColor, topRight);
+        const QByteArray file = fixtures::jpeg(fixtures::quadrants(64, 32), {.orientation = orientation});
+        const LoadedPicture p = pictures::decodeJpeg(file, QSize());
+        QVERIFY2(p.ok(), qPrintable(p.error));
+        const bool turned = orientation >= 5 && orientation <= 8;
+        QCOMPARE(p.image.size(), turned ? QSize(32, 64) : QSize(64, 32));
+        QVERIFY(fixtures::near(fixtures::quadrantColour(p.image, 0), topLeft));
+        QVERIFY(fixtures::near(fixtures::quadrantColour(p.image, 1), topRight));
+        // The fit follows the turned picture: tall pictures fill the height.
+        const LoadedPicture shown = pictures::decodeJpeg(file, QSize(400, 400));
+        QCOMPARE(shown.image.size(), turned ? QSize(200, 400) : QSize(400, 200));
+    }
+
+    void scaleDenominator_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QSize>("needed");
+        QTest::addColumn<int>("denominator");
+        QTest::newRow("eighth exactly covers") << QSize(1600, 1200) << QSize(200, 150) << 8;
+        QTest::newRow("one pixel more needs a quarter") << QSize(1600, 1200) << QSize(201, 150) << 4;
+        QTest::newRow("12 MP to full HD") << QSize(4000, 3000) << QSize(1440, 1080) << 2;
+        QTest::newRow("24 MP to full HD") << QSize(6000, 4000) << QSize(1620, 1080) << 2;
+        QTest::newRow("rounded up sizes count") << QSize(1001, 1001) << QSize(126, 126) << 8;
+        QTest::newRow("enlarged picture") << QSize(1000, 500) << QSize(1600, 800) << 1;
+        QTest::newRow("same size") << QSize(1024, 768) << QSize(1024, 768) << 1;
+        QTest::newRow("natural size wanted") << QSize(4000, 3000) << QSize() << 1;
+    }
+    void scaleDenominator()
+    {
+        QFETCH(QSize, picture);
+        QFETCH(QSize, needed);
+        QFETCH(int, denominator);
+        QCOMPARE(int(pictures::jpegScaleDenominator(picture, needed)), denominator);
+    }
+
+    // A reduced decode shows the same picture as a full decode scaled down.
+    void reducedDecodeMatchesFullDecode()
+    {
+        QImage source(800, 600, QImage::Format_RGB32);
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 800; ++x)
+                source.setPixel(x, y, qRgb(x * 255 / 800, y * 255 / 600, (x + y) % 256 < 128 ? 40 : 200));
+        const QByteArray file = fixtures::jpeg(source);
+        const LoadedPicture small = pictures::decodeJpeg(file, QSize(120, 120));
+        QVERIFY2(small.ok(), qPrintable(small.error));
+        QCOMPARE(small.image.size(), QSize(120, 90));
+        const QImage reference = QImage::fromData(file).scaled(120, 90, Qt::IgnoreAspectRatio,
+                                                               Qt::SmoothTransformation);
+        qint64 diff = 0;
+        for (int y = 0; y < 90; ++y)
+            for (int x = 0; x < 120; ++x) {
+                const QRgb a = small.image.pixel(x, y), b = reference.pixel(x, y);
+                diff += qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b));
+            }
+        QVERIFY2(diff / (120 * 90 * 3) < 8, qPrintable(QString::number(diff / (120 * 90 * 3))));
+    }
+
+    // libjpeg only warns about these; the loader must call them failures,
+    // not show a grey or smeared picture.
+    void damagedFilesAreErrors_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("message");
+        const QByteArray good = fixtures::jpeg(fixtures::quadrants(256, 256));
+        const QByteArray progressive = fixtures::jpeg(fixtures::quadrants(256, 256), {.progressive = true});
+        QTest::newRow("cut in the scan") << good.left(good.size() * 2 / 3) << "Premature end";
+        QTest::newRow("cut progressive") << progressive.left(progressive.size() / 2) << "Premature end";
+        QTest::newRow("cut in the header") << good.left(100) << "";
+        QByteArray garbage = good;
+        const qsizetype mid = garbage.size() / 2;
+        garbage.insert(mid - mid % 2, QByteArray("\xFF\xD0\xFF\xD5", 4));
+        QTest::newRow("stray restart markers") << garbage << "Corrupt JPEG data";
+    }
+    void damagedFilesAreErrors()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, message);
+        const LoadedPicture p = pictures::decodeJpeg(file, QSize(100, 100));
+        QVERIFY(!p.ok());
+        QVERIFY(p.image.isNull());
+        QVERIFY2(p.error.contains(message), qPrintable(p.error));
+    }
+
+    // The header is refused before anything of the claimed size exists.
+    void pixelCap_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("65500 square") << 65500 << 65500;
+        QTest::newRow("just over the cap") << 10001 << 10000;
+        QTest::newRow("long strip") << 65500 << 2000;
+    }
+    void pixelCap()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        const QByteArray bomb = fixtures::withJpegSize(fixtures::jpeg(fixtures::quadrants(16, 16)), width, height);
+        const LoadedPicture p = pictures::decodeJpeg(bomb, QSize(1920, 1080));
+        QVERIFY(!p.ok());
+        QVERIFY2(p.error.contains(QStringLiteral("too large")), qPrintable(p.error));
+    }
+};
+
+FLICKMARROW_TEST(TestJpeg)
+#include "test_jpeg.moc"
