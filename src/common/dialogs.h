@@ -3,6 +3,7 @@
 #include <QStringList>
 
 class QDialog;
+class QPrinter;
 class QWidget;
 
 // Everything that asks the user something or hands work to the desktop goes
@@ -33,6 +34,10 @@ public:
     };
     virtual QStringList openFiles(QWidget* parent, const FileRequest& request) = 0;
     virtual QString saveFile(QWidget* parent, const FileRequest& request) = 0;
+
+    // Print dialog offering the printers and printing to a file; the choices
+    // go into `printer`. False when the user cancelled.
+    virtual bool print(QWidget* parent, QPrinter& printer) = 0;
 };
 
 // The real dialogs, built on Qt's message boxes and file dialogs.
@@ -43,4 +48,5 @@ public:
     bool openDocument(const QString& path) override;
     QStringList openFiles(QWidget* parent, const FileRequest& request) override;
     QString saveFile(QWidget* parent, const FileRequest& request) override;
+    bool print(QWidget* parent, QPrinter& printer) override;
 };

@@ -47,3 +47,12 @@ QString ScriptedDialogs::saveFile(QWidget*, const FileRequest& request)
     }
     return saveAnswers.takeFirst();
 }
+
+bool ScriptedDialogs::print(QWidget*, QPrinter& printer)
+{
+    if (printScripts.isEmpty()) {
+        unexpected << QStringLiteral("print");
+        return false;
+    }
+    return printScripts.takeFirst()(printer);
+}

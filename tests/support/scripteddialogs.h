@@ -28,6 +28,10 @@ public:
     QStringList documents;
     bool documentResult = true;
 
+    // print(): each script may set up the printer (e.g. a PDF file) and
+    // answers whether the user chose to print; none left cancels.
+    QList<std::function<bool(QPrinter&)>> printScripts;
+
     // Calls that found no queued answer.
     QStringList unexpected;
 
@@ -36,4 +40,5 @@ public:
     bool openDocument(const QString& path) override;
     QStringList openFiles(QWidget* parent, const FileRequest& request) override;
     QString saveFile(QWidget* parent, const FileRequest& request) override;
+    bool print(QWidget* parent, QPrinter& printer) override;
 };
