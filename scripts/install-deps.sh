@@ -11,8 +11,8 @@ packages=(
   # media playback through GStreamer
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-plugins-ugly gstreamer1.0-libav gstreamer1.0-tools
-  # headless tests: X server, pointer and keys, fonts, PDF text
-  xvfb xauth xdotool fonts-dejavu-core poppler-utils
+  # headless tests: X server, pointer and keys, clipboard, fonts, PDF text
+  xvfb xauth xdotool xclip fonts-dejavu-core poppler-utils
 )
 
 missing=()
