@@ -336,8 +336,11 @@ LoadedPicture decodeEmf(QByteArrayView data, const QSize& target)
     QRectF frame = rectAt(header, 24).normalized();
     frame = QRectF(frame.left() * perMm.width() / 100, frame.top() * perMm.height() / 100,
                    frame.width() * perMm.width() / 100, frame.height() * perMm.height() / 100);
-    if (!(frame.width() > 0 && frame.height() > 0))
-        frame = rectAt(header, 8).normalized().adjusted(0, 0, 1, 1);
+    if (!(frame.width() > 0 && frame.height() > 0)) {
+        const QRectF bounds = rectAt(header, 8); // inclusive; right < left when empty
+        if (bounds.width() >= 0 && bounds.height() >= 0)
+            frame = bounds.adjusted(0, 0, 1, 1);
+    }
     if (!(frame.width() > 0 && frame.height() > 0))
         return failure(QStringLiteral("The EMF picture has no size"));
     const double naturalW = std::ceil(frame.width() / perMm.width() * 96 / 25.4);
