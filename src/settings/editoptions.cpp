@@ -1,5 +1,89 @@
 // The options dialog as seen from the main window, and the configuration file at start-up.
 #include "app/mainform.h"
+#include "app/windows.h"
+#include "common/atomicfile.h"
+#include "common/dialogs.h"
+#include "common/textfile.h"
+#include "common/workingdir.h"
+#include "settings/configfile.h"
+#include "settings/optionsform.h"
 
-bool TMainForm::EditOptions() { return false; }
-bool TMainForm::LoadConfiguration() { return true; }
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+
+namespace {
+const char* const kApplied = "Changes applied.";
+const char* const kEditError = "Error editing options!";
+// A list written with the same character for both could never be read back.
+const char* const kSameCharacters = "Delimiter and text quoting must be different characters!";
+} // namespace
+
+bool TMainForm::EditOptions()
+{
+    try {
+        if (!OptionsForm)
+            throw std::logic_error("no options dialog");
+        TOptionsForm& form = *OptionsForm;
+        form.delimiterCombobox->setEditText(QString(options.Delimiter));
+        form.quotingCombobox->setEditText(QString(options.Quoting));
+        form.mediaCheckBox->setChecked(options.PlayMedia);
+        form.mediaInterval->setValue(options.MediaInterval);
+        form.mediaFile->setText(options.MediaFile);
+        form.bufferCheckBox->setChecked(options.UseBuffer);
+        form.bufferSize->setValue(options.BufferSize);
+        form.UpdateMediaControls();
+        form.UpdateBufferControls();
+
+        if (dialogs().exec(form) != QDialog::Accepted)
+            return false;
+
+        const QString delimiter = form.delimiterCombobox->currentText();
+        const QString quoting = form.quotingCombobox->currentText();
+        if (delimiter.isEmpty())
+            throw std::invalid_argument("empty delimiter");
+        if (!quoting.isEmpty() && quoting.front() == delimiter.front()) {
+            setStatus(QString::fromLatin1(kSameCharacters));
+            return false;
+        }
+        options.Delimiter = delimiter.front();
+        if (quoting.isEmpty())
+            throw std::invalid_argument("empty quoting");
+        options.Quoting = quoting.front();
+        options.PlayMedia = form.mediaCheckBox->isChecked();
+        options.MediaInterval = form.mediaInterval->value();
+        options.MediaFile = form.mediaFile->text();
+        options.UseBuffer = form.bufferCheckBox->isChecked();
+        options.BufferSize = form.bufferSize->value();
+
+        const QString path = configfile::location(AppDir, ConfigFileName);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        if (!atomicfile::write(path, configfile::write(options)))
+            throw std::runtime_error("configuration not written");
+        workingdir::change(AppDir);
+        setStatus(QString::fromLatin1(kApplied));
+        return true;
+    } catch (...) {
+        setStatus(QString::fromLatin1(kEditError));
+        return false;
+    }
+}
+
+bool TMainForm::LoadConfiguration()
+{
+    try {
+        const QString path = configfile::location(AppDir, ConfigFileName);
+        if (!QFileInfo::exists(path))
+            return true;
+        const std::optional<QByteArray> bytes = textfile::readBytes(path);
+        if (!bytes)
+            return false;
+        const configfile::ReadResult read = configfile::read(*bytes, options);
+        options = read.options;
+        return read.ok();
+    } catch (...) {
+        return false;
+    }
+}

@@ -1,7 +1,219 @@
 #include "settings/optionsform.h"
 
+#include "app/mainform.h"
+#include "app/windows.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+const char* const kInternalError = "Internal error!";
+const char* const kMediaFileDefined = "Media file defined.";
+const char* const kMediaFileError = "Error opening media file!";
+constexpr int kLowest = 1;
+constexpr int kHighest = 255;
+
+void report(const char* text)
+{
+    if (MainForm)
+        MainForm->setStatus(QString::fromLatin1(text));
+}
+} // namespace
+
+SpinEdit::SpinEdit(QWidget* parent)
+    : QSpinBox(parent)
+{
+    setRange(kLowest, kHighest);
+}
+
+QValidator::State SpinEdit::validate(QString&, int&) const
+{
+    return QValidator::Acceptable;
+}
+
+int SpinEdit::valueFromText(const QString& text) const
+{
+    bool ok = false;
+    const qlonglong value = text.trimmed().toLongLong(&ok);
+    if (!ok)
+        return kLowest;
+    return int(std::clamp<qlonglong>(value, minimum(), maximum()));
+}
+
+void SpinEdit::fixup(QString& text) const
+{
+    text = textFromValue(valueFromText(text));
+}
+
 TOptionsForm::TOptionsForm(QWidget* parent)
     : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Options"));
+    setObjectName(QStringLiteral("OptionsForm"));
+    // A fixed dialog frame without the context-help button.
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+                   | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+
+    auto named = [](auto* widget, const char* name) {
+        widget->setObjectName(QString::fromLatin1(name));
+        return widget;
+    };
+
+    GroupBox1 = named(new QGroupBox(QStringLiteral("CSV options"), this), "GroupBox1");
+    Label1 = named(new QLabel(QStringLiteral("Delimiter"), GroupBox1), "Label1");
+    delimiterCombobox = named(new QComboBox(GroupBox1), "delimiterCombobox");
+    delimiterCombobox->setEditable(true);
+    delimiterCombobox->setInsertPolicy(QComboBox::NoInsert);
+    delimiterCombobox->addItems({QStringLiteral(";"), QStringLiteral(","), QStringLiteral("|")});
+    delimiterCombobox->setEditText(QStringLiteral(";"));
+    Label1->setBuddy(delimiterCombobox);
+    Label2 = named(new QLabel(QStringLiteral("Text quoting"), GroupBox1), "Label2");
+    quotingCombobox = named(new QComboBox(GroupBox1), "quotingCombobox");
+    quotingCombobox->setEditable(true);
+    quotingCombobox->setInsertPolicy(QComboBox::NoInsert);
+    quotingCombobox->addItems({QStringLiteral("\""), QStringLiteral("'")});
+    quotingCombobox->setEditText(QStringLiteral("\""));
+    Label2->setBuddy(quotingCombobox);
+    auto* csv = new QGridLayout(GroupBox1);
+    csv->addWidget(Label1, 0, 0);
+    csv->addWidget(delimiterCombobox, 1, 0);
+    csv->addWidget(Label2, 0, 1);
+    csv->addWidget(quotingCombobox, 1, 1);
+
+    GroupBox2 = named(new QGroupBox(QStringLiteral("Media options"), this), "GroupBox2");
+    mediaCheckBox = named(new QCheckBox(QStringLiteral("Play media file"), GroupBox2), "mediaCheckBox");
+    Label3 = named(new QLabel(QStringLiteral("Play at every nth image"), GroupBox2), "Label3");
+    mediaInterval = named(new SpinEdit(GroupBox2), "mediaInterval");
+    mediaInterval->setValue(10);
+    Label3->setBuddy(mediaInterval);
+    mediaFileLabel = named(new QLabel(QStringLiteral("Media file"), GroupBox2), "mediaFileLabel");
+    mediaFile = named(new QLineEdit(GroupBox2), "mediaFile");
+    mediaFile->setReadOnly(true);
+    mediaFileLabel->setBuddy(mediaFile);
+    MFbutton = named(new QPushButton(QStringLiteral("..."), GroupBox2), "MFbutton");
+    MFbutton->setFixedWidth(MFbutton->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 16);
+    auto* media = new QGridLayout(GroupBox2);
+    media->addWidget(mediaCheckBox, 0, 0, 1, 2);
+    media->addWidget(Label3, 1, 0);
+    media->addWidget(mediaInterval, 1, 1);
+    media->addWidget(mediaFileLabel, 2, 0, 1, 2);
+    media->addWidget(mediaFile, 3, 0);
+    media->addWidget(MFbutton, 3, 1);
+    mediaFile->setMinimumWidth(220);
+
+    GroupBox3 = named(new QGroupBox(QStringLiteral("Buffer options"), this), "GroupBox3");
+    bufferCheckBox = named(new QCheckBox(QStringLiteral("Use image buffer"), GroupBox3), "bufferCheckBox");
+    bufferCheckBox->setChecked(true);
+    Label4 = named(new QLabel(QStringLiteral("Buffer size (images)"), GroupBox3), "Label4");
+    bufferSize = named(new SpinEdit(GroupBox3), "bufferSize");
+    bufferSize->setValue(10);
+    Label4->setBuddy(bufferSize);
+    auto* buffer = new QGridLayout(GroupBox3);
+    buffer->addWidget(bufferCheckBox, 0, 0, 1, 2);
+    buffer->addWidget(Label4, 1, 0);
+    buffer->addWidget(bufferSize, 1, 1);
+
+    okButton = named(new QPushButton(QStringLiteral("OK"), this), "okButton");
+    okButton->setDefault(true);
+    cancelButton = named(new QPushButton(QStringLiteral("Cancel"), this), "cancelButton");
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(GroupBox1);
+    layout->addWidget(GroupBox2);
+    layout->addWidget(GroupBox3);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    QWidget* order[] = {delimiterCombobox, quotingCombobox, mediaCheckBox, mediaInterval, mediaFile,
+                        MFbutton, bufferCheckBox, bufferSize, okButton, cancelButton};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    mediaFileDialog.title = QStringLiteral("Open media file");
+    // Every file, also those without an extension.
+    mediaFileDialog.filters = QStringList{QStringLiteral("All files (*)")};
+    mediaFileDialog.mustExist = false;
+
+    connect(mediaCheckBox, &QCheckBox::toggled, this, &TOptionsForm::mediaCheckBoxClick);
+    connect(bufferCheckBox, &QCheckBox::toggled, this, &TOptionsForm::bufferCheckBoxClick);
+    connect(okButton, &QPushButton::clicked, this, &TOptionsForm::okButtonClick);
+    connect(cancelButton, &QPushButton::clicked, this, &TOptionsForm::cancelButtonClick);
+    connect(MFbutton, &QPushButton::clicked, this, &TOptionsForm::MFbuttonClick);
+
+    // Media off: its controls start disabled. The buffer display is left
+    // alone here; it follows the box once the user or EditOptions changes it.
+    UpdateMediaControls();
+}
+
+void TOptionsForm::UpdateMediaControls()
+{
+    try {
+        const bool on = mediaCheckBox->isChecked();
+        Label3->setEnabled(on);
+        mediaInterval->setEnabled(on);
+        mediaFileLabel->setEnabled(on);
+        mediaFile->setEnabled(on);
+        MFbutton->setEnabled(on);
+    } catch (...) {
+        report(kInternalError);
+    }
+}
+
+void TOptionsForm::UpdateBufferControls()
+{
+    try {
+        const bool on = bufferCheckBox->isChecked();
+        Label4->setEnabled(on);
+        bufferSize->setEnabled(on);
+        if (MainForm && MainForm->bufferDisplay)
+            MainForm->bufferDisplay->setVisible(on);
+    } catch (...) {
+        report(kInternalError);
+    }
+}
+
+void TOptionsForm::mediaCheckBoxClick() { UpdateMediaControls(); }
+void TOptionsForm::bufferCheckBoxClick() { UpdateBufferControls(); }
+void TOptionsForm::okButtonClick() { done(QDialog::Accepted); }
+void TOptionsForm::cancelButtonClick() { done(QDialog::Rejected); }
+
+void TOptionsForm::MFbuttonClick()
+{
+    try {
+        if (!MainForm)
+            return;
+        const QStringList chosen = MainForm->dialogs().openFiles(this, mediaFileDialog);
+        if (chosen.isEmpty())
+            return;
+        mediaFile->setText(QFileInfo(chosen.first()).absoluteFilePath());
+        report(kMediaFileDefined);
+    } catch (...) {
+        report(kMediaFileError);
+    }
+}
+
+void TOptionsForm::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }

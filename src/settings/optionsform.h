@@ -1,9 +1,75 @@
 #pragma once
-#include <QDialog>
+#include "common/dialogs.h"
 
-// The options dialog "Options".
+#include <QDialog>
+#include <QSpinBox>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// An integer field from 1 to 255. Values set from outside that range show
+// as the nearer bound; typed text is taken as it stands, an integer outside
+// the range as the nearer bound and anything else as 1.
+class SpinEdit : public QSpinBox {
+    Q_OBJECT
+public:
+    explicit SpinEdit(QWidget* parent = nullptr);
+
+protected:
+    QValidator::State validate(QString& text, int& pos) const override;
+    int valueFromText(const QString& text) const override;
+    void fixup(QString& text) const override;
+};
+
+// The options dialog "Options". A test run reads five of its controls live
+// (mediaCheckBox, mediaInterval, mediaFile, bufferCheckBox, bufferSize), so
+// they keep whatever the user left in them until EditOptions fills them again.
 class TOptionsForm : public QDialog {
     Q_OBJECT
 public:
     explicit TOptionsForm(QWidget* parent = nullptr);
+
+    QGroupBox* GroupBox1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QComboBox* delimiterCombobox = nullptr;
+    QLabel* Label2 = nullptr;
+    QComboBox* quotingCombobox = nullptr;
+
+    QGroupBox* GroupBox2 = nullptr;
+    QCheckBox* mediaCheckBox = nullptr;
+    QLabel* Label3 = nullptr;
+    SpinEdit* mediaInterval = nullptr;
+    QLabel* mediaFileLabel = nullptr; // the caption above mediaFile
+    QLineEdit* mediaFile = nullptr;
+    QPushButton* MFbutton = nullptr;
+
+    QGroupBox* GroupBox3 = nullptr;
+    QCheckBox* bufferCheckBox = nullptr;
+    QLabel* Label4 = nullptr;
+    SpinEdit* bufferSize = nullptr;
+
+    QPushButton* okButton = nullptr;
+    QPushButton* cancelButton = nullptr;
+
+    Dialogs::FileRequest mediaFileDialog;
+
+    // Enables the interval, the media file and its button as media are on.
+    void UpdateMediaControls();
+    // Enables the buffer size as the buffer is on, and shows or hides the
+    // main window's buffer display to match.
+    void UpdateBufferControls();
+
+    void mediaCheckBoxClick();
+    void bufferCheckBoxClick();
+    void okButtonClick();
+    void cancelButtonClick();
+    void MFbuttonClick();
+
+protected:
+    // Escape does not close the dialog: Cancel has no key of its own.
+    void keyPressEvent(QKeyEvent* event) override;
 };

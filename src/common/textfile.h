@@ -1,0 +1,35 @@
+#pragma once
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+// Text files of the program (list files, the configuration file): written as
+// UTF-8, read as UTF-8 when they are valid UTF-8 and as Windows-1252 when
+// not, since files from the Windows world come in that code page.
+namespace textfile {
+
+// The whole content of a file; nothing when it cannot be opened or read.
+std::optional<QByteArray> readBytes(const QString& path);
+
+// The text of a file's bytes. A leading UTF-8 byte-order mark, as
+// spreadsheets write it, is skipped.
+QString decode(const QByteArray& bytes);
+
+// Windows-1252: Latin-1 with printable characters in 0x80-0x9F. The five
+// bytes the code page leaves undefined map to the control character of the
+// same code, as Windows does.
+QString fromWindows1252(QByteArrayView bytes);
+
+// The lines of a text: each ends at LF, with or without a CR before it,
+// neither belonging to the line. A last line without a line end counts; a
+// text ending in a line end has no empty line after it.
+QList<QStringView> lines(QStringView text);
+
+// The text without its leading and trailing characters of code 32 or less
+// (blanks and control characters).
+QStringView trimLowCodes(QStringView text);
+
+} // namespace textfile

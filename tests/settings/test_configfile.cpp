@@ -1,0 +1,258 @@
+#include "common/atomicfile.h"
+#include "common/textfile.h"
+#include "settings/configfile.h"
+#include "support/testmain.h"
+#include "printoptions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+namespace {
+
+// A configuration file from its lines, each ended by `eol`.
+QByteArray fileOf(const QList<QByteArray>& lines, const QByteArray& eol = "\r\n")
+{
+    QByteArray bytes;
+    for (const QByteArray& line : lines)
+        bytes += line + eol;
+    return bytes;
+}
+
+// The fifteen lines with these values on the value lines.
+QList<QByteArray> linesWith(const QByteArray& delimiter, const QByteArray& quoting, const QByteArray& play,
+                            const QByteArray& interval, const QByteArray& media, const QByteArray& buffer,
+                            const QByteArray& size)
+{
+    return {"FLICKMARROW CONFIGURATION FILE", "Delimiter:", delimiter, "Quoting:", quoting,
+            "Play media file:", play, "Media interval:", interval, "Media file:", media,
+            "Use image buffer:", buffer, "Buffer size:", size};
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+class TestConfigFile : public QObject {
+    Q_OBJECT
+private slots:
+    void defaultsWrittenExactly()
+    {
+        QCOMPARE(configfile::write(Options{}),
+                 QByteArray("FLICKMARROW CONFIGURATION FILE\r\nDelimiter:\r\n;\r\nQuoting:\r\n\"\r\n"
+                            "Play media file:\r\nNO\r\nMedia interval:\r\n10\r\nMedia file:\r\n\r\n"
+                            "Use image buffer:\r\nYES\r\nBuffer size:\r\n10\r\n"));
+    }
+
+    void roundTrip_data()
+    {
+        QTest::addColumn<Options>("options");
+        QTest::newRow("defaults") << Options{};
+        QTest::newRow("everything changed")
+            << Options{QLatin1Char(','), QLatin1Char('\''), true, 3,
+                       QStringLiteral("/home/zoë/Klänge/gong ♪.wav   "), false, 255};
+        QTest::newRow("blank delimiter, unusual numbers")
+            << Options{QLatin1Char(' '), QLatin1Char('#'), false, -5, QStringLiteral("  lead.wav"), true, 0};
+    }
+    void roundTrip()
+    {
+        QFETCH(Options, options);
+        const configfile::ReadResult read = configfile::read(configfile::write(options));
+        QCOMPARE(read.failedLine, 0);
+        QCOMPARE(read.options, options);
+    }
+
+    void read_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<Options>("expected");
+        QTest::addColumn<int>("failedLine");
+        const Options d;
+        auto with = [](auto change) {
+            Options o;
+            change(o);
+            return o;
+        };
+        const QList<QByteArray> full = linesWith(",", "'", "YES", "3", "/m/a.wav", "NO", "7");
+        const Options fullOptions{QLatin1Char(','), QLatin1Char('\''), true, 3, QStringLiteral("/m/a.wav"), false, 7};
+
+        QTest::newRow("CR LF") << fileOf(full) << fullOptions << 0;
+        QTest::newRow("LF only") << fileOf(full, "\n") << fullOptions << 0;
+        QTest::newRow("last line without end") << fileOf(full).chopped(2) << fullOptions << 0;
+        QTest::newRow("changed title and labels, extra lines")
+            << fileOf(QList<QByteArray>{"whatever", "x", ",", "y", "'", "", "YES", "", "3", "", "/m/a.wav", "",
+                                        "NO", "", "7", "sixteenth", "99"})
+            << fullOptions << 0;
+        QTest::newRow("ten lines") << fileOf(full.mid(0, 10))
+                                   << with([](Options& o) {
+                                          o.Delimiter = QLatin1Char(',');
+                                          o.Quoting = QLatin1Char('\'');
+                                          o.PlayMedia = true;
+                                          o.MediaInterval = 3;
+                                          o.UseBuffer = false; // line 13 reads as empty
+                                      })
+                                   << 15;
+        QTest::newRow("empty file") << QByteArray() << d << 3;
+        QTest::newRow("comma and more")
+            << fileOf(linesWith(", x", "\"", "NO", "10", "", "YES", "10"))
+            << with([](Options& o) { o.Delimiter = QLatin1Char(','); }) << 0;
+        QTest::newRow("blank then semicolon")
+            << fileOf(linesWith(" ;", "\"", "NO", "10", "", "YES", "10"))
+            << with([](Options& o) { o.Delimiter = QLatin1Char(' '); }) << 0;
+        QTest::newRow("empty quoting line")
+            << fileOf(linesWith("|", "", "YES", "10", "", "YES", "10"))
+            << with([](Options& o) { o.Delimiter = QLatin1Char('|'); }) << 5;
+        QTest::newRow("small yes with blanks")
+            << fileOf(linesWith(";", "\"", " yes \t", "10", "", "yEs", "10"))
+            << with([](Options& o) { o.PlayMedia = true; }) << 0;
+        QTest::newRow("Y and TRUE are not yes")
+            << fileOf(linesWith(";", "\"", "Y", "10", "", "TRUE", "10"))
+            << with([](Options& o) { o.UseBuffer = false; }) << 0;
+        QTest::newRow("interval 0, size 300 kept")
+            << fileOf(linesWith(";", "\"", "NO", "0", "", "YES", "300"))
+            << with([](Options& o) {
+                   o.MediaInterval = 0;
+                   o.BufferSize = 300;
+               })
+            << 0;
+        QTest::newRow("signs and blanks")
+            << fileOf(linesWith(";", "\"", "NO", " -5 ", "", "YES", "\t+12"))
+            << with([](Options& o) {
+                   o.MediaInterval = -5;
+                   o.BufferSize = 12;
+               })
+            << 0;
+        QTest::newRow("interval not a number")
+            << fileOf(linesWith(",", "\"", "YES", "1 0", "/m/a.wav", "NO", "7"))
+            << with([](Options& o) {
+                   o.Delimiter = QLatin1Char(',');
+                   o.PlayMedia = true;
+               })
+            << 9;
+        QTest::newRow("size beyond 32 bits")
+            << fileOf(linesWith(";", "\"", "NO", "2147483647", "", "YES", "2147483648"))
+            << with([](Options& o) { o.MediaInterval = 2147483647; }) << 15;
+        QTest::newRow("media path keeps its blanks")
+            << fileOf(linesWith(";", "\"", "NO", "10", "  /m/a b.wav  ", "YES", "10"))
+            << with([](Options& o) { o.MediaFile = QStringLiteral("  /m/a b.wav  "); }) << 0;
+        QTest::newRow("Windows-1252 media path")
+            << fileOf(linesWith(";", "\"", "NO", "10", "C:\\Musik\\Caf\xE9\\gong \x80.wav", "YES", "10"))
+            << with([](Options& o) { o.MediaFile = QStringLiteral("C:\\Musik\\Café\\gong €.wav"); }) << 0;
+    }
+    void read()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(Options, expected);
+        QFETCH(int, failedLine);
+        const configfile::ReadResult read = configfile::read(bytes);
+        QCOMPARE(read.failedLine, failedLine);
+        QCOMPARE(read.options, expected);
+    }
+
+    void readKeepsWhatItStartsFrom()
+    {
+        // Values after the failing line stay as they came in, not the defaults.
+        Options start;
+        start.BufferSize = 42;
+        start.MediaFile = QStringLiteral("kept.wav");
+        const auto read = configfile::read(fileOf(linesWith(";", "\"", "NO", "x", "", "NO", "1")), start);
+        QCOMPARE(read.failedLine, 9);
+        QCOMPARE(read.options, start);
+    }
+
+    void location()
+    {
+        QTemporaryDir appDir;
+        QTemporaryDir userConfig;
+        const QByteArray oldXdg = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", userConfig.path().toLocal8Bit());
+        const QString name = QStringLiteral("FlickmarrowConfig.cfg");
+        // A writable program folder holds the file.
+        QCOMPARE(configfile::location(appDir.path() + '/', name), appDir.filePath(name));
+        // A folder that cannot be written sends it to the user's folder.
+        const QString missing = appDir.filePath(QStringLiteral("gone/"));
+        const QString user = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+        QVERIFY(user.startsWith(userConfig.path()));
+        QCOMPARE(configfile::location(missing, name), QDir(user).filePath(name));
+        qputenv("XDG_CONFIG_HOME", oldXdg);
+    }
+};
+FLICKMARROW_TEST(TestConfigFile)
+
+class TestTextFiles : public QObject {
+    Q_OBJECT
+private slots:
+    void decode_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("UTF-8") << QByteArray("Caf\xC3\xA9 \xE2\x82\xAC") << QStringLiteral("Café €");
+        QTest::newRow("byte-order mark skipped") << QByteArray("\xEF\xBB\xBFx\xEF\xBB\xBF") << QStringLiteral("x\uFEFF");
+        QTest::newRow("Windows-1252") << QByteArray("Caf\xE9 \x80\x9F\x81") << QStringLiteral("Café €Ÿ\u0081");
+        QTest::newRow("mark, then Windows-1252") << QByteArray("\xEF\xBB\xBF\xE9") << QStringLiteral("é");
+        QTest::newRow("cut UTF-8 sequence") << QByteArray("a\xC3") << QStringLiteral("aÃ");
+    }
+    void decode()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QCOMPARE(textfile::decode(bytes), text);
+    }
+
+    void lines_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("empty") << QString() << QStringList{};
+        QTest::newRow("CR LF and LF") << QStringLiteral("a\r\nb\nc") << QStringList{"a", "b", "c"};
+        QTest::newRow("final line end") << QStringLiteral("a\r\n") << QStringList{"a"};
+        QTest::newRow("blank lines") << QStringLiteral("\r\n\nx\n\n") << QStringList{"", "", "x", ""};
+        QTest::newRow("lone CR stays") << QStringLiteral("a\rb\r\r\n") << QStringList{"a\rb\r"};
+    }
+    void lines()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, lines);
+        QStringList found;
+        for (QStringView line : textfile::lines(text))
+            found << line.toString();
+        QCOMPARE(found, lines);
+    }
+};
+FLICKMARROW_TEST(TestTextFiles)
+
+class TestAtomicFile : public QObject {
+    Q_OBJECT
+private slots:
+    void replacesWhole()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("f.txt"));
+        QVERIFY(atomicfile::write(path, "old"));
+        QVERIFY(atomicfile::write(path, "new and longer"));
+        QCOMPARE(readAll(path), QByteArray("new and longer"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"f.txt"});
+    }
+
+    void failedWriteKeepsOldFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("f.txt"));
+        QVERIFY(atomicfile::write(path, "old"));
+        {
+            atomicfile::ScopedFailure failure;
+            QVERIFY(!atomicfile::write(path, "new"));
+        }
+        QCOMPARE(readAll(path), QByteArray("old"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"f.txt"});
+        QVERIFY(!atomicfile::write(dir.filePath(QStringLiteral("no/such/folder.txt")), "x"));
+    }
+};
+FLICKMARROW_TEST(TestAtomicFile)
+
+#include "test_configfile.moc"
