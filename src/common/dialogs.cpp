@@ -4,9 +4,14 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QUrl>
+
+#include "pictures/pictureloader.h"
 
 bool QtDialogs::confirm(QWidget* parent, const QString& text)
 {
@@ -40,9 +45,36 @@ static void prepare(QFileDialog& dialog, const Dialogs::FileRequest& request)
     dialog.setSizeGripEnabled(true);
 }
 
+// A pane beside the file list that shows the picture under the cursor, read
+// the same way a test run reads it, so what the operator sees is what the
+// subject will see. Needs Qt's own dialog: the desktop's cannot be extended.
+static void addPicturePreview(QFileDialog& dialog)
+{
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    auto* preview = new QLabel(&dialog);
+    preview->setObjectName(QStringLiteral("preview"));
+    preview->setFixedSize(180, 180);
+    preview->setFrameShape(QFrame::StyledPanel);
+    preview->setAlignment(Qt::AlignCenter);
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+        grid->addWidget(preview, 1, grid->columnCount());
+    QObject::connect(&dialog, &QFileDialog::currentChanged, preview, [preview](const QString& path) {
+        preview->clear();
+        if (!QFileInfo(path).isFile())
+            return;
+        const LoadedPicture picture = loadPicture(path, preview->contentsRect().size());
+        if (picture.ok())
+            preview->setPixmap(QPixmap::fromImage(picture.image));
+        else
+            preview->setText(QStringLiteral("(None)"));
+    });
+}
+
 QStringList QtDialogs::openFiles(QWidget* parent, const FileRequest& request)
 {
     QFileDialog dialog(parent);
+    if (request.preview)
+        addPicturePreview(dialog);
     prepare(dialog, request);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(request.multiple ? QFileDialog::ExistingFiles
