@@ -1,7 +1,359 @@
 #include "testrun/runform.h"
 
+#include "app/mainform.h"
+#include "app/windows.h"
+#include "testrun/builtinpicture.h"
+#include "testrun/pictureview.h"
+#include "testrun/reactiontime.h"
+#include "testrun/records.h"
+#include "testrun/runclock.h"
+
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+const char* const kCreateError = "Internal error!";
+const char* const kModeError = "Failed to change window mode!";
+const char* const kResizeError = "Error resizing display!";
+const char* const kSaveError = "Error saving time!";
+const char* const kNextError = "Error selecting new image!";
+const char* const kRestartError = "Error restarting test!";
+const char* const kStopMediaError = "Error stopping media!";
+
+void status(const char* text)
+{
+    if (MainForm)
+        MainForm->setStatus(QString::fromLatin1(text));
+}
+} // namespace
+
 TRunForm::TRunForm(QWidget* parent)
-    : QDialog(parent)
+    : QDialog(parent), clock_(std::make_unique<SteadyRunClock>())
 {
     setWindowTitle(QStringLiteral("Run Test"));
+    // A normal top-level window, so that the window system lets it be
+    // maximised and full screen like any other.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    setMinimumSize(640, 480);
+    resize(640, 480);
+    if (const QScreen* s = screen())
+        move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    setFocusPolicy(Qt::StrongFocus);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* area = new QWidget(this);
+    auto* stack = new QGridLayout(area);
+    stack->setContentsMargins(0, 0, 0, 0);
+    Image1 = new PictureView(area);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setCursor(Qt::PointingHandCursor);
+    Image1->setPicture(builtInPicture());
+    MediaPanel = new PressPanel(area);
+    MediaPanel->setObjectName(QStringLiteral("MediaPanel"));
+    MediaPanel->setAutoFillBackground(true);
+    MediaPanel->setCursor(Qt::PointingHandCursor);
+    MediaPanel->hide();
+    stack->addWidget(Image1, 0, 0);
+    stack->addWidget(MediaPanel, 0, 0);
+    MediaPanel->raise();
+    layout->addWidget(area);
+
+    buildMenus();
+    layout->setMenuBar(RunMainMenu);
+
+    connect(Image1, &PictureView::pressed, this, &TRunForm::Image1Click);
+    connect(Image1, &PictureView::painted, this, &TRunForm::pictureAreaPainted);
+    connect(Image1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { RunPopupMenu->popup(Image1->mapToGlobal(at)); });
+    connect(MediaPanel, &PressPanel::pressed, this, &TRunForm::MediaPanelClick);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &TRunForm::Timer1Timer);
+    Timer1->start();
+
+    setWindowState(Qt::WindowMaximized);
+    FormCreate();
+}
+
+TRunForm::~TRunForm() = default;
+
+void TRunForm::buildMenus()
+{
+    auto item = [this](QMenu* menu, const char* name, const char* caption, const QKeySequence& key,
+                       void (TRunForm::*handler)()) {
+        QAction* action = menu->addAction(QString::fromLatin1(caption));
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, handler);
+        // Known to the window itself too, so that the shortcuts keep working
+        // while full-screen mode hides the menu bar.
+        if (!key.isEmpty())
+            addAction(action);
+        return action;
+    };
+    RunMainMenu = new QMenuBar(this);
+    RunMainMenu->setObjectName(QStringLiteral("RunMainMenu"));
+    Navigation1 = RunMainMenu->addMenu(QStringLiteral("Navigation"));
+    Navigation1->setObjectName(QStringLiteral("Navigation1"));
+    Restart2 = item(Navigation1, "Restart2", "Restart", QKeySequence(Qt::CTRL | Qt::Key_R), &TRunForm::Restart2Click);
+    End2 = item(Navigation1, "End2", "End", QKeySequence(Qt::CTRL | Qt::Key_E), &TRunForm::End2Click);
+    Display1 = RunMainMenu->addMenu(QStringLiteral("Display"));
+    Display1->setObjectName(QStringLiteral("Display1"));
+    Fullscreen2 = item(Display1, "Fullscreen2", "Fullscreen", QKeySequence(Qt::CTRL | Qt::Key_F), &TRunForm::Fullscreen2Click);
+    Fullscreen2->setCheckable(true);
+
+    RunPopupMenu = new QMenu(this);
+    RunPopupMenu->setObjectName(QStringLiteral("RunPopupMenu"));
+    Fullscreen1 = item(RunPopupMenu, "Fullscreen1", "Fullscreen", {}, &TRunForm::Fullscreen1Click);
+    Fullscreen1->setCheckable(true);
+    N1 = RunPopupMenu->addSeparator();
+    N1->setObjectName(QStringLiteral("N1"));
+    Restart1 = item(RunPopupMenu, "Restart1", "Restart", {}, &TRunForm::Restart1Click);
+    End1 = item(RunPopupMenu, "End1", "End", {}, &TRunForm::End1Click);
+}
+
+void TRunForm::FormCreate()
+{
+    try {
+        NormalCursor = Image1->cursor();
+        BlankCursor = QCursor(Qt::BlankCursor);
+    } catch (...) {
+        status(kCreateError);
+    }
+}
+
+void TRunForm::setClock(std::unique_ptr<RunClock> clock)
+{
+    clock_ = std::move(clock);
+}
+
+void TRunForm::StartClock()
+{
+    StartTime = clock_->timeOfDay();
+}
+
+void TRunForm::SaveReactionTime()
+{
+    try {
+        const double now = clock_->timeOfDay();
+        // Before the first picture of a run there is no span to give.
+        if (!StartTime)
+            return;
+        const QString text = reactiontime::spanText(*StartTime, now);
+        StringGrid* grid = MainForm->ImageList;
+        grid->setCell(3, grid->selection().top, text);
+    } catch (...) {
+        status(kSaveError);
+    }
+}
+
+void TRunForm::NextImage()
+{
+    try {
+        SaveReactionTime();
+        TimeSaved = true;
+        StringGrid* grid = MainForm->ImageList;
+        const int next = grid->selection().top + 1;
+        if (isRecordRow(*grid, next)) {
+            grid->setSelection({1, next, StringGrid::ColCount - 1, next});
+            MainForm->ShowCurrentImage();
+        } else {
+            close();
+        }
+    } catch (...) {
+        status(kNextError);
+    }
+}
+
+void TRunForm::RestartTest()
+{
+    try {
+        MainForm->ImageList->setSelection({1, 1, StringGrid::ColCount - 1, 1});
+        MainForm->ShowCurrentImage();
+    } catch (...) {
+        status(kRestartError);
+        close();
+    }
+}
+
+void TRunForm::ToggleFullscreen()
+{
+    try {
+        // Choosing a checkable item has already flipped its own check mark,
+        // so the marks are set from the mode rather than inverted.
+        if (!Fullscreen1->isEnabled() || !Fullscreen2->isEnabled()) {
+            Fullscreen1->setChecked(fullscreen_);
+            Fullscreen2->setChecked(fullscreen_);
+            return;
+        }
+        const bool full = !fullscreen_;
+        fullscreen_ = full;
+        Fullscreen1->setChecked(full);
+        Fullscreen2->setChecked(full);
+        Navigation1->menuAction()->setVisible(!full);
+        Display1->menuAction()->setVisible(!full);
+        RunMainMenu->setVisible(!full);
+        // The window system's own full-screen state: a frameless maximised
+        // window would leave the desktop's panels over the picture.
+        setWindowState(full ? Qt::WindowMaximized | Qt::WindowFullScreen : Qt::WindowMaximized);
+        const QCursor& cursor = full ? BlankCursor : NormalCursor;
+        Image1->setCursor(cursor);
+        MediaPanel->setCursor(cursor);
+    } catch (...) {
+        status(kModeError);
+    }
+}
+
+void TRunForm::StopMedia()
+{
+    try {
+        setRunControlsEnabled(true);
+        if (!MediaPanel->isHidden()) {
+            // Media playback stops the player here.
+            MediaPanel->hide();
+            // The picture is on screen from now: the record's time counts from here.
+            presentPicture();
+            StartClock();
+        }
+    } catch (...) {
+        status(kStopMediaError);
+    }
+}
+
+void TRunForm::setPicture(const QImage& picture)
+{
+    Image1->setPicture(picture);
+}
+
+QSize TRunForm::displaySize() const
+{
+    // Once shown, the picture area keeps its size while hidden, and the next
+    // run opens in the same mode.
+    if (shownOnce_ || isVisible())
+        return Image1->size();
+    const QScreen* s = screen();
+    if (!s)
+        return Image1->size();
+    return fullscreen_ ? s->geometry().size() : s->availableGeometry().size();
+}
+
+void TRunForm::setRunControlsEnabled(bool enabled)
+{
+    Image1->setEnabled(enabled);
+    Navigation1->setEnabled(enabled);
+    Display1->setEnabled(enabled);
+    Fullscreen1->setEnabled(enabled);
+    Fullscreen2->setEnabled(enabled);
+}
+
+void TRunForm::presentPicture()
+{
+    // A video over the picture restarts the clock when it goes (StopMedia).
+    if (!MediaPanel->isHidden())
+        return;
+    if (isVisible()) {
+        // Paints and flushes to the screen before the caller starts the clock.
+        Image1->repaint();
+        clockAwaitsPaint_ = false;
+    } else {
+        clockAwaitsPaint_ = true;
+    }
+}
+
+void TRunForm::pictureAreaPainted()
+{
+    // The first picture of a run is loaded before the window opens; its time
+    // counts from when it is first on screen, not from the loading.
+    if (!clockAwaitsPaint_)
+        return;
+    clockAwaitsPaint_ = false;
+    if (StartTime && !TimeSaved)
+        StartClock();
+}
+
+void TRunForm::Image1Click() { NextImage(); }
+void TRunForm::MediaPanelClick() { StopMedia(); }
+void TRunForm::Restart1Click() { RestartTest(); }
+void TRunForm::End1Click() { close(); }
+void TRunForm::Fullscreen1Click() { ToggleFullscreen(); }
+
+// A shortcut acts only while its menu is enabled too (a video disables the menus).
+void TRunForm::Restart2Click()
+{
+    if (Navigation1->isEnabled())
+        RestartTest();
+}
+
+void TRunForm::End2Click()
+{
+    if (Navigation1->isEnabled())
+        close();
+}
+
+void TRunForm::Fullscreen2Click()
+{
+    if (Display1->isEnabled())
+        ToggleFullscreen();
+    else
+        Fullscreen2->setChecked(fullscreen_);
+}
+
+void TRunForm::Timer1Timer()
+{
+    try {
+        if (MediaPanel->isHidden())
+            return;
+        // Media playback fits a playing video to the panel's size here.
+    } catch (...) {
+        status(kResizeError);
+    }
+}
+
+void TRunForm::FormKeyDown(int key)
+{
+    if (key == Qt::Key_Escape && fullscreen_)
+        ToggleFullscreen();
+}
+
+void TRunForm::FormClose()
+{
+    StopMedia();
+    if (!TimeSaved)
+        SaveReactionTime();
+}
+
+void TRunForm::keyPressEvent(QKeyEvent* event)
+{
+    FormKeyDown(event->key());
+    // Esc never closes the window (the dialog's own reaction); other keys go
+    // the usual way.
+    if (event->key() == Qt::Key_Escape)
+        event->accept();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+void TRunForm::showEvent(QShowEvent* event)
+{
+    shownOnce_ = true;
+    QDialog::showEvent(event);
+}
+
+void TRunForm::done(int result)
+{
+    if (isVisible())
+        FormClose();
+    clockAwaitsPaint_ = false;
+    QDialog::done(result);
 }

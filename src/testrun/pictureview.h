@@ -1,0 +1,51 @@
+#pragma once
+#include <QFrame>
+#include <QImage>
+#include <QWidget>
+
+// A picture in the pixel format the screen draws without conversion, so
+// that presenting it is one plain copy.
+QImage screenReady(QImage picture);
+
+// The picture area of the presentation window: the current picture fitted
+// to the client area with its aspect kept and centred on the button-face
+// colour. A press of the left button is the subject's response; it counts at
+// the press, since a click would only count at the release and add the time
+// the button is held to every reaction time.
+class PictureView : public QWidget {
+    Q_OBJECT
+public:
+    explicit PictureView(QWidget* parent = nullptr);
+
+    void setPicture(const QImage& picture);
+    const QImage& picture() const { return picture_; }
+    // Where the picture lies in the client area.
+    QRect pictureRect() const;
+
+signals:
+    void pressed();
+    // After every paint: the picture is then in the window's surface.
+    void painted();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    QImage picture_;
+    // The picture at a size other than its own, made once per size.
+    QImage scaled_;
+};
+
+// A panel whose left press is reported; the surface on which a video plays.
+class PressPanel : public QFrame {
+    Q_OBJECT
+public:
+    explicit PressPanel(QWidget* parent = nullptr);
+
+signals:
+    void pressed();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+};

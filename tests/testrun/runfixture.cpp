@@ -1,0 +1,69 @@
+#include "runfixture.h"
+
+#include "testrun/pictureview.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTest>
+#include <QTimer>
+
+RunFixture::RunFixture()
+{
+    app.create();
+    auto fake = std::make_unique<FakeClock>();
+    clock = fake.get();
+    clock->set({QTime(9, 0)});
+    RunForm->setClock(std::move(fake));
+}
+
+QString RunFixture::picture(const QString& name, QColor color, QSize size) const
+{
+    const QString path = app.path(name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(color);
+    image.save(path);
+    return path;
+}
+
+void RunFixture::records(const QStringList& files) const
+{
+    QList<QPair<QString, QString>> rows;
+    for (const QString& f : files)
+        rows << qMakePair(QStringLiteral("label"), f);
+    app.setRecords(rows);
+}
+
+void RunFixture::onRun(std::function<void(TRunForm&)> steps)
+{
+    app.dialogs.dialogScripts << [this, steps](QDialog& dialog) {
+        auto& form = static_cast<TRunForm&>(dialog);
+        ++runs;
+        QTimer::singleShot(0, &form, [this, &form, steps] {
+            if (QTest::qWaitForWindowExposed(&form))
+                steps(form);
+            if (form.isVisible()) {
+                leftOpen = true;
+                form.close();
+            }
+        });
+        return form.exec();
+    };
+}
+
+void RunFixture::press() const
+{
+    QTest::mousePress(RunForm->Image1, Qt::LeftButton, {}, RunForm->Image1->rect().center());
+}
+
+QColor RunFixture::shownColor() const
+{
+    const QImage shot = RunForm->Image1->grab().toImage();
+    return shot.pixelColor(shot.rect().center());
+}
+
+bool nearColor(QColor a, QColor b)
+{
+    return std::abs(a.red() - b.red()) < 24 && std::abs(a.green() - b.green()) < 24
+        && std::abs(a.blue() - b.blue()) < 24;
+}

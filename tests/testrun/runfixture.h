@@ -1,0 +1,44 @@
+#pragma once
+#include "fakeclock.h"
+#include "support/appfixture.h"
+#include "testrun/runform.h"
+
+#include <QColor>
+#include <QImage>
+
+#include <functional>
+
+// The program's windows with a fake clock in the presentation window, and
+// pictures made on the spot.
+class RunFixture {
+public:
+    RunFixture();
+
+    AppFixture app;
+    FakeClock* clock = nullptr;
+    TRunForm& form() const { return *RunForm; }
+    StringGrid& grid() const { return app.grid(); }
+
+    // Writes a picture of one colour into the program folder (or a sub-folder
+    // of it) and returns its path; the format follows the extension.
+    QString picture(const QString& name, QColor color, QSize size = {320, 240}) const;
+    // Records 1..n with these file names.
+    void records(const QStringList& files) const;
+
+    // The next RunTest shows the window modally for real; `steps` act inside
+    // its event loop once it is on screen. A window still open after the
+    // steps is closed and noted in `leftOpen`, so a failed step fails the
+    // test rather than hanging it.
+    void onRun(std::function<void(TRunForm&)> steps);
+    bool leftOpen = false;
+    // How many times RunTest showed the window.
+    int runs = 0;
+
+    // The subject's response: the left button goes down on the picture.
+    void press() const;
+    // The colour in the middle of what the window shows now.
+    QColor shownColor() const;
+};
+
+// Colours compared loosely, since JPEG keeps them only roughly.
+bool nearColor(QColor a, QColor b);

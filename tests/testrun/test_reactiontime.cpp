@@ -1,0 +1,80 @@
+#include "fakeclock.h"
+#include "support/testmain.h"
+#include "testrun/reactiontime.h"
+#include "testrun/runclock.h"
+
+#include <QTime>
+
+class TestReactionTime : public QObject {
+    Q_OBJECT
+private slots:
+    void spanText_data()
+    {
+        QTest::addColumn<double>("start");
+        QTest::addColumn<double>("now");
+        QTest::addColumn<QString>("text");
+        const auto row = [](const char* name, double start, double now, const char* text) {
+            QTest::newRow(name) << start << now << QString::fromLatin1(text);
+        };
+        row("no span", at(8, 0, 0, 0), at(8, 0, 0, 0), "0");
+        row("5 ms", at(8, 0, 0, 0), at(8, 0, 0, 5), "0.5");
+        row("1,005 ms at 8:00", at(8, 0, 0, 0), at(8, 0, 1, 5), "1.5");
+        row("12.345 s", at(8, 0, 0, 0), at(8, 0, 12, 345), "12.345");
+        row("1 min 1 s", at(8, 0, 0, 0), at(8, 1, 1, 0), "1:1");
+        row("1 h 1 min 1 s", at(8, 0, 0, 0), at(9, 1, 1, 0), "1:1:1");
+        row("1 h", at(6, 0, 0, 0), at(7, 0, 0, 0), "1:0:0");
+        row("1:2:3.4", at(16, 0, 0, 0), at(17, 2, 3, 4), "1:2:3.4");
+        row("1.234 s", at(12, 0, 0, 0), at(12, 0, 1, 234), "1.234");
+        row("1,005 ms at noon reads a ms short", at(12, 0, 0, 0), at(12, 0, 1, 5), "1.4");
+        row("a minute falls below its boundary", at(12, 0, 0, 0), at(12, 1, 0, 0), "59.999");
+        row("1 min 1 s at noon", at(12, 0, 0, 0), at(12, 1, 1, 0), "1:0.999");
+        row("an hour falls below its boundary", at(12, 0, 0, 0), at(13, 0, 0, 0), "59:59.999");
+        row("749 ms", at(10, 15, 3, 400), at(10, 15, 4, 150), "0.749");
+        row("1.500 s", at(10, 15, 3, 400), at(10, 15, 4, 900), "1.500");
+        row("1.235 s", at(10, 15, 2, 120), at(10, 15, 3, 355), "1.235");
+        // Across midnight the span runs forward, whether the later reading
+        // restarted at 0 or kept counting past the day.
+        row("across midnight", at(23, 59, 59, 900), at(0, 0, 0, 100), "0.200");
+        row("past midnight, counting on", at(23, 59, 59, 900), reactiontime::dayFraction(86'400'100), "0.200");
+        // A span of more than a day keeps its hours.
+        row("over a day", at(10, 0, 0, 0), reactiontime::dayFraction(86'400'000 + 39'723'004), "25:2:3.4");
+    }
+    void spanText()
+    {
+        QFETCH(double, start);
+        QFETCH(double, now);
+        QFETCH(QString, text);
+        QCOMPARE(reactiontime::spanText(start, now), text);
+    }
+
+    void dayFraction()
+    {
+        QCOMPARE(reactiontime::dayFraction(QTime(0, 0)), 0.0);
+        QCOMPARE(reactiontime::dayFraction(QTime(12, 0)), 0.5);
+        QCOMPARE(reactiontime::dayFraction(QTime(10, 15, 2, 120)), 36'902'120.0 / 86'400'000.0);
+    }
+
+    void steadyClockFollowsLocalTime()
+    {
+        SteadyRunClock clock;
+        const double wall = reactiontime::dayFraction(QTime::currentTime());
+        const double first = clock.timeOfDay();
+        // Near midnight the wall clock restarts at 0 while the run's clock
+        // counts on; elsewhere the two agree to well within a second.
+        const double ms = 86'400'000.0;
+        if (wall > 1'000 / ms && wall < 1.0 - 1'000 / ms)
+            QVERIFY(std::abs(first - wall) * ms < 1'000);
+        double last = first;
+        for (int i = 0; i < 100'000; ++i) {
+            const double next = clock.timeOfDay();
+            QVERIFY(next >= last);
+            last = next;
+        }
+        // Readings are whole milliseconds.
+        const double count = last * ms;
+        QVERIFY(std::abs(count - std::round(count)) < 1e-3);
+    }
+};
+
+FLICKMARROW_TEST(TestReactionTime)
+#include "test_reactiontime.moc"

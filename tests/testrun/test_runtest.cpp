@@ -1,0 +1,435 @@
+#include "runfixture.h"
+#include "support/testmain.h"
+#include "testrun/builtinpicture.h"
+#include "testrun/pictureview.h"
+
+#include <QAction>
+#include <QDir>
+#include <QMenu>
+#include <QWindow>
+
+namespace {
+// Notes which picture a paint of the picture area is about to put on screen.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(PictureView* view)
+        : view_(view)
+    {
+        view->installEventFilter(this);
+    }
+    qint64 lastPainted = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == view_ && event->type() == QEvent::Paint)
+            lastPainted = view_->picture().cacheKey();
+        return false;
+    }
+
+private:
+    PictureView* view_;
+};
+
+const QString kCompleted = QStringLiteral("Running test completed.");
+const QString kNotFound = QStringLiteral("Image not found!");
+} // namespace
+
+// Test runs through the real modal window, a fake clock and the grid.
+class TestRunTest : public QObject {
+    Q_OBJECT
+private slots:
+    void wholeRun()
+    {
+        // Records 1 to 3 named relative to the list's folder; the run starts
+        // at record 2 with F9 and ends after record 3.
+        RunFixture run;
+        run.picture("lists/one.bmp", Qt::yellow);
+        run.picture("lists/two.bmp", Qt::red);
+        run.picture("lists/three.bmp", Qt::blue);
+        run.records({"one.bmp", "two.bmp", "three.bmp"});
+        run.grid().setCell(3, 1, QStringLiteral("old"));
+        run.app.main().ListFileName = run.app.path("lists/list.csv");
+        run.grid().selectRow(2);
+        run.clock->set({QTime(10, 15, 2, 120)});
+        run.onRun([&](TRunForm& f) {
+            QTRY_VERIFY(!f.clockAwaitsPaint());
+            QVERIFY(f.windowState() & Qt::WindowMaximized);
+            QCOMPARE(*f.StartTime, at(10, 15, 2, 120));
+            QVERIFY(!f.TimeSaved);
+            QCOMPARE(run.shownColor(), QColor(Qt::red));
+            QVERIFY(f.Image1->isEnabled() && f.Navigation1->isEnabled() && f.Display1->isEnabled()
+                    && f.Fullscreen1->isEnabled() && f.Fullscreen2->isEnabled());
+
+            run.clock->set({QTime(10, 15, 3, 355), QTime(10, 15, 3, 400)});
+            run.press();
+            QCOMPARE(run.grid().cell(3, 2), QStringLiteral("1.235"));
+            QCOMPARE(run.grid().selection(), (GridRect{1, 3, 3, 3}));
+            QCOMPARE(*f.StartTime, at(10, 15, 3, 400));
+            QVERIFY(!f.TimeSaved);
+            QCOMPARE(run.shownColor(), QColor(Qt::blue));
+
+            run.clock->set({QTime(10, 15, 4, 900)});
+            run.press();
+            QVERIFY(!f.isVisible());
+        });
+        run.app.main().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&run.app.main()));
+        QTest::keyClick(&run.app.main(), Qt::Key_F9);
+        QCOMPARE(run.runs, 1);
+        QVERIFY(!run.leftOpen);
+        QCOMPARE(run.grid().cell(3, 2), QStringLiteral("1.235"));
+        QCOMPARE(run.grid().cell(3, 3), QStringLiteral("1.500"));
+        QCOMPARE(run.grid().cell(3, 1), QStringLiteral("old"));
+        QVERIFY(run.form().TimeSaved);
+        QCOMPARE(run.grid().selection(), (GridRect{1, 3, 3, 3}));
+        QCOMPARE(run.app.main().statusText(), kCompleted);
+        QCOMPARE(QDir::currentPath() + '/', run.app.path("lists/"));
+    }
+
+    void runOnANonRecordDoesNothing_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::newRow("trailing row") << 3;
+        QTest::newRow("row without a number") << 1;
+    }
+    void runOnANonRecordDoesNothing()
+    {
+        QFETCH(int, row);
+        RunFixture run;
+        run.records({run.picture("a.bmp", Qt::red), run.picture("b.bmp", Qt::blue)});
+        run.grid().setCell(0, 1, QStringLiteral("x"));
+        run.grid().selectRow(row);
+        run.app.main().setStatus(QStringLiteral("before"));
+        const QString cwd = QDir::currentPath();
+        run.app.main().ListFileName = run.app.path("list.csv");
+        QDir::setCurrent(QDir::tempPath());
+        run.app.main().RunTest();
+        QCOMPARE(run.runs, 0);
+        QVERIFY(run.app.dialogs.shown.isEmpty());
+        QCOMPARE(run.app.main().statusText(), QStringLiteral("before"));
+        QCOMPARE(QDir::currentPath(), QDir::tempPath());
+        QCOMPARE(run.clock->reads, 0);
+        QDir::setCurrent(cwd);
+    }
+
+    // One press from a given selection: which rows get a time, and whether
+    // the run goes on.
+    void onePress_data()
+    {
+        QTest::addColumn<QStringList>("column0");
+        QTest::addColumn<int>("top");
+        QTest::addColumn<int>("bottom");
+        QTest::addColumn<QList<int>>("written");
+        QTest::addColumn<bool>("goesOn");
+        const QStringList four{"1", "2", "3", "4"};
+        QTest::newRow("last record") << four << 4 << 4 << QList<int>{4} << false;
+        QTest::newRow("several rows selected") << four << 2 << 4 << QList<int>{2} << true;
+        QTest::newRow("ends at the first non-record")
+            << QStringList{"1", "2", "", "4"} << 2 << 2 << QList<int>{2} << false;
+    }
+    void onePress()
+    {
+        QFETCH(QStringList, column0);
+        QFETCH(int, top);
+        QFETCH(int, bottom);
+        QFETCH(QList<int>, written);
+        QFETCH(bool, goesOn);
+        RunFixture run;
+        const QString file = run.picture("a.bmp", Qt::red);
+        run.records({file, file, file, file});
+        for (int r = 0; r < column0.size(); ++r)
+            run.grid().setCell(0, r + 1, column0[r]);
+        run.grid().setSelection({1, top, 3, bottom});
+        run.clock->set({QTime(12, 0)});
+        bool openAfterPress = false;
+        run.onRun([&](TRunForm& f) {
+            QTRY_VERIFY(!f.clockAwaitsPaint());
+            run.clock->set({QTime(12, 0, 2, 500)});
+            run.press();
+            openAfterPress = f.isVisible();
+            if (openAfterPress) {
+                QCOMPARE(run.grid().selection().top, top + 1);
+                run.clock->set({QTime(12, 0, 5)});
+                QTest::keyClick(&f, Qt::Key_E, Qt::ControlModifier);
+            }
+        });
+        run.app.main().RunTest();
+        QVERIFY(!run.leftOpen);
+        QCOMPARE(openAfterPress, goesOn);
+        // A run that goes on is ended 2.5 s after its second picture.
+        if (goesOn)
+            written << top + 1;
+        for (int r = 1; r <= 4; ++r)
+            QCOMPARE(run.grid().cell(3, r), written.contains(r) ? QStringLiteral("2.500") : QString());
+        QCOMPARE(run.app.main().statusText(), kCompleted);
+    }
+
+    void missingPictureMidRun()
+    {
+        // The previous picture stays and its clock runs on; the next press
+        // writes into the missing record's row.
+        RunFixture run;
+        run.records({run.picture("a.bmp", Qt::red), run.app.path("gone.bmp"), run.picture("c.bmp", Qt::blue)});
+        run.clock->set({QTime(12, 0)});
+        run.onRun([&](TRunForm& f) {
+            QTRY_VERIFY(!f.clockAwaitsPaint());
+            run.clock->set({QTime(12, 0, 2)});
+            run.press();
+            QCOMPARE(run.grid().cell(3, 1), QStringLiteral("2"));
+            QCOMPARE(run.app.main().statusText(), kNotFound);
+            QCOMPARE(run.grid().selection().top, 2);
+            QCOMPARE(run.shownColor(), QColor(Qt::red));
+            QCOMPARE(*f.StartTime, at(12, 0, 0, 0));
+            QVERIFY(f.TimeSaved);
+
+            run.clock->set({QTime(12, 0, 5), QTime(12, 0, 7)});
+            run.press();
+            QCOMPARE(run.grid().cell(3, 2), QStringLiteral("5"));
+            QCOMPARE(run.shownColor(), QColor(Qt::blue));
+            QCOMPARE(*f.StartTime, at(12, 0, 7, 0));
+
+            run.clock->set({QTime(12, 0, 9)});
+            f.End1->trigger();
+        });
+        run.app.main().RunTest();
+        QVERIFY(!run.leftOpen);
+        QCOMPARE(run.grid().cell(3, 3), QStringLiteral("2"));
+        QCOMPARE(run.app.main().statusText(), kCompleted);
+    }
+
+    void endAfterANotFoundStepWritesNothing()
+    {
+        RunFixture run;
+        run.records({run.picture("a.bmp", Qt::red), run.app.path("gone.bmp")});
+        run.clock->set({QTime(12, 0)});
+        run.onRun([&](TRunForm& f) {
+            QTRY_VERIFY(!f.clockAwaitsPaint());
+            run.clock->set({QTime(12, 0, 2)});
+            run.press();
+            QCOMPARE(run.app.main().statusText(), kNotFound);
+            run.clock->set({QTime(12, 0, 5)});
+            f.End2->trigger();
+        });
+        run.app.main().RunTest();
+        QCOMPARE(run.grid().cell(3, 1), QStringLiteral("2"));
+        QCOMPARE(run.grid().cell(3, 2), QString());
+    }
+
+    void firstPictureMissing()
+    {
+        // The window opens all the same with its built-in picture. No
+        // picture of this run has been on screen, so the press gives no time.
+        RunFixture run;
+        run.records({run.app.path("gone.bmp"), run.picture("b.bmp", Qt::blue)});
+        run.clock->set({QTime(12, 0)});
+        run.onRun([&](TRunForm& f) {
+            QCOMPARE(run.app.main().statusText(), kNotFound);
+            QCOMPARE(f.Image1->picture(), screenReady(builtInPicture()));
+            QVERIFY(!f.StartTime);
+            run.press();
+            QCOMPARE(run.grid().cell(3, 1), QString());
+            QCOMPARE(run.shownColor(), QColor(Qt::blue));
+            QCOMPARE(*f.StartTime, at(12, 0, 0, 0));
+            run.clock->set({QTime(12, 0, 3)});
+            run.press();
+        });
+        run.app.main().RunTest();
+        QVERIFY(!run.leftOpen);
+        QCOMPARE(run.grid().cell(3, 2), QStringLiteral("3"));
+        QCOMPARE(run.app.main().statusText(), kCompleted);
+    }
+
+    void closingWritesTheRunningTime_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("End in the menu") << "End2";
+        QTest::newRow("End in the pop-up menu") << "End1";
+        QTest::newRow("Ctrl+E") << "Ctrl+E";
+        QTest::newRow("Ctrl+E in full screen") << "full Ctrl+E";
+        QTest::newRow("close box") << "close";
+    }
+    void closingWritesTheRunningTime()
+    {
+        QFETCH(QString, how);
+        RunFixture run;
+        run.records({run.picture("a.bmp", Qt::red), run.picture("b.bmp", Qt::blue)});
+        run.clock->set({QTime(12, 0)});
+        run.onRun([&](TRunForm& f) {
+            QTRY_VERIFY(!f.clockAwaitsPaint());
+            run.clock->set({QTime(12, 0, 0, 640)});
+            if (how == "End2")
+                f.End2->trigger();
+            else if (how == "End1")
+                f.End1->trigger();
+            else if (how == "close")
+                f.close();
+            else {
+                if (how.startsWith("full"))
+                    QTest::keyClick(&f, Qt::Key_F, Qt::ControlModifier);
+                QTest::keyClick(&f, Qt::Key_E, Qt::ControlModifier);
+            }
+            QVERIFY(!f.isVisible());
+        });
+        run.app.main().RunTest();
+        QVERIFY(!run.leftOpen);
+        QCOMPARE(run.grid().cell(3, 1), QStringLiteral("0.640"));
+        QCOMPARE(run.grid().cell(3, 2), QString());
+        QCOMPARE(run.grid().selection().top, 1);
+        QCOMPARE(run.app.main().statusText(), kCompleted);
+    }
+
+    void restart()
+    {
+        RunFixture run;
+        run.records({run.picture("a.bmp", Qt::red), run.picture("b.bmp", Qt::green), run.picture("c.bmp", Qt::blue)});
+        run.grid().selectRow(2);
+        run.clock->set({QTime(12, 0)});
+        run.onRun([&](TRunForm& f) {
+            QTRY_VERIFY(!f.clockAwaitsPaint());
+            run.clock->set({QTime(12, 0, 2), QTime(12, 0, 2, 500)});
+            run.press();
+            QCOMPARE(run.grid().cell(3, 2), QStringLiteral("2"));
+            run.clock->set({QTime(12, 0, 7)});
+            QTest::keyClick(&f, Qt::Key_R, Qt::ControlModifier);
+            QCOMPARE(run.grid().selection(), (GridRect{1, 1, 3, 1}));
+            QCOMPARE(run.shownColor(), QColor(Qt::red));
+            QCOMPARE(*f.StartTime, at(12, 0, 7, 0));
+            QVERIFY(!f.TimeSaved);
+            // From the pop-up menu too, and in full screen with Ctrl+R.
+            f.Restart1->trigger();
+            QTest::keyClick(&f, Qt::Key_F, Qt::ControlModifier);
+            QTest::keyClick(&f, Qt::Key_R, Qt::ControlModifier);
+            QCOMPARE(run.grid().selection().top, 1);
+            run.clock->set({QTime(12, 0, 9)});
+            f.End2->trigger();
+        });
+        run.app.main().RunTest();
+        QCOMPARE(run.grid().cell(3, 1), QStringLiteral("2"));
+        QCOMPARE(run.grid().cell(3, 2), QStringLiteral("2"));
+        QCOMPARE(run.grid().cell(3, 3), QString());
+    }
+
+    void responseIsThePressNotTheRelease()
+    {
+        RunFixture run;
+        run.records({run.picture("a.bmp", Qt::red), run.picture("b.bmp", Qt::blue), run.picture("c.bmp", Qt::green)});
+        run.clock->set({QTime(12, 0)});
+        run.onRun([&](TRunForm& f) {
+            QTRY_VERIFY(!f.clockAwaitsPaint());
+            const QPoint centre = f.Image1->rect().center();
+            run.clock->set({QTime(12, 0, 0, 210)});
+            QTest::mousePress(f.Image1, Qt::LeftButton, {}, centre);
+            QCOMPARE(run.grid().cell(3, 1), QStringLiteral("0.210"));
+            // Holding the button and letting go later changes nothing.
+            run.clock->set({QTime(12, 0, 0, 420)});
+            QTest::mouseRelease(f.Image1, Qt::LeftButton, {}, centre);
+            QCOMPARE(run.grid().selection().top, 2);
+            QCOMPARE(run.grid().cell(3, 2), QString());
+            QCOMPARE(*f.StartTime, at(12, 0, 0, 210));
+            // A second press soon after arrives as a double click: it counts too.
+            run.clock->set({QTime(12, 0, 0, 680), QTime(12, 0, 0, 700)});
+            QTest::mouseDClick(f.Image1, Qt::LeftButton, {}, centre);
+            QCOMPARE(run.grid().cell(3, 2), QStringLiteral("0.470"));
+            QCOMPARE(run.grid().selection().top, 3);
+            // Other buttons give no response.
+            QTest::mousePress(f.Image1, Qt::MiddleButton, {}, centre);
+            QCOMPARE(run.grid().cell(3, 3), QString());
+            run.clock->set({QTime(12, 0, 1, 340)});
+            f.End2->trigger();
+        });
+        run.app.main().RunTest();
+        QCOMPARE(run.grid().cell(3, 3), QStringLiteral("0.640"));
+    }
+
+    void clockStartsWhenThePictureIsOnScreen()
+    {
+        // Every picture is painted before its clock starts; the first, loaded
+        // before the window opens, restarts the clock at the window's first paint.
+        RunFixture run;
+        run.records({run.picture("a.bmp", Qt::red), run.picture("b.bmp", Qt::blue)});
+        PaintWatch paints(run.form().Image1);
+        QList<bool> paintedAtReading;
+        run.clock->onRead = [&] { paintedAtReading << (paints.lastPainted == run.form().Image1->picture().cacheKey()); };
+        run.clock->set({QTime(12, 0), QTime(12, 0, 0, 210)});
+        run.onRun([&](TRunForm& f) {
+            QTRY_VERIFY(!f.clockAwaitsPaint());
+            QCOMPARE(*f.StartTime, at(12, 0, 0, 210));
+            run.clock->set({QTime(12, 0, 0, 680)});
+            run.press();
+            QCOMPARE(run.grid().cell(3, 1), QStringLiteral("0.470"));
+            f.End2->trigger();
+        });
+        run.app.main().RunTest();
+        // Readings: first start (window hidden), restart at the first paint,
+        // the press, the second start, the End.
+        QCOMPARE(paintedAtReading, (QList<bool>{false, true, true, true, true}));
+    }
+
+    void pictureThatCannotBeRead_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("broken JPEG") << "bad.jpg" << QByteArray("\xff\xd8\xff\xe0 not a picture");
+        QTest::newRow("unknown extension") << "notes.txt" << QByteArray("text");
+    }
+    void pictureThatCannotBeRead()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        RunFixture run;
+        run.app.writeFile(name, bytes);
+        run.records({run.picture("a.bmp", Qt::red), run.app.path(name), run.picture("c.bmp", Qt::blue)});
+        run.clock->set({QTime(12, 0)});
+        run.onRun([&](TRunForm& f) {
+            QTRY_VERIFY(!f.clockAwaitsPaint());
+            run.clock->set({QTime(12, 0, 2), QTime(12, 0, 2, 500)});
+            run.press();
+            QCOMPARE(run.app.main().statusText(), QStringLiteral("Error opening image!"));
+            QCOMPARE(run.shownColor(), QColor(Qt::red));
+            QCOMPARE(*f.StartTime, at(12, 0, 0, 0));
+            run.clock->set({QTime(12, 0, 5)});
+            run.press();
+            QCOMPARE(run.grid().cell(3, 2), QStringLiteral("5"));
+            f.End2->trigger();
+        });
+        run.app.main().RunTest();
+        QVERIFY(!run.leftOpen);
+    }
+
+    void laterRunsKeepTheModeAndStartAfresh()
+    {
+        // The second run opens full screen as the first ended. It starts with
+        // a missing picture: the first run's clock must not give its record
+        // a time.
+        RunFixture run;
+        run.records({run.picture("a.bmp", Qt::red), run.app.path("gone.bmp")});
+        run.clock->set({QTime(12, 0)});
+        run.onRun([&](TRunForm& f) {
+            QTRY_VERIFY(!f.clockAwaitsPaint());
+            QTest::keyClick(&f, Qt::Key_F, Qt::ControlModifier);
+            run.clock->set({QTime(12, 0, 3)});
+            QTest::keyClick(&f, Qt::Key_E, Qt::ControlModifier);
+        });
+        run.app.main().RunTest();
+        QCOMPARE(run.grid().cell(3, 1), QStringLiteral("3"));
+        QVERIFY(!run.form().TimeSaved);
+
+        run.grid().selectRow(2);
+        run.onRun([&](TRunForm& f) {
+            QVERIFY(f.windowState() & Qt::WindowFullScreen);
+            QVERIFY(f.isFullscreenMode());
+            QCOMPARE(f.Image1->cursor().shape(), Qt::BlankCursor);
+            QCOMPARE(run.shownColor(), QColor(Qt::red));
+            run.clock->set({QTime(12, 5)});
+            QTest::keyClick(&f, Qt::Key_E, Qt::ControlModifier);
+        });
+        run.app.main().RunTest();
+        QCOMPARE(run.runs, 2);
+        QCOMPARE(run.grid().cell(3, 2), QString());
+        QCOMPARE(run.app.main().statusText(), kCompleted);
+    }
+};
+
+FLICKMARROW_TEST(TestRunTest)
+#include "test_runtest.moc"
