@@ -25,7 +25,6 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Flickmarrow"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Flickmarrow"));
     int failed = 0;
     for (auto& [name, run] : testmain::registry())
         failed += run(argc, argv) != 0 ? 1 : 0;
