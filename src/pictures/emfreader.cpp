@@ -180,6 +180,7 @@ void play(Player& p, const RecordBytes& r, quint32 type)
     case 17: p.setMapMode(r.i32(8)); break;
     case 18: p.dc.bkOpaque = r.u32(8) == 2; p.changed(); break;
     case 19: p.dc.fillRule = r.u32(8) == 2 ? Qt::WindingFill : Qt::OddEvenFill; break;
+    case 21: p.dc.stretchMode = int(r.u32(8)); break;
     case 22: p.dc.textAlign = int(r.u32(8)); break;
     case 24: p.dc.textColour = gdi::colorRef(r.u32(8)); break;
     case 25: p.dc.bkColour = gdi::colorRef(r.u32(8)); p.changed(); break;

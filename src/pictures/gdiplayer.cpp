@@ -551,6 +551,11 @@ void Player::image(const QRectF& dest, const QImage& source, const QRectF& sourc
     }
     painter_.save();
     painter_.setCompositionMode(mode);
+    // Enlarged bitmaps keep hard pixel edges unless the file asks for
+    // halftone stretching; reduced ones are always smoothed.
+    const QRectF shown = painter_.transform().mapRect(d);
+    const bool enlarged = shown.width() > s.width() + 0.5 || shown.height() > s.height() + 0.5;
+    painter_.setRenderHint(QPainter::SmoothPixmapTransform, !enlarged || dc.stretchMode == 4);
     painter_.drawImage(d, img, s);
     painter_.restore();
 }

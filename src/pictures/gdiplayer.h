@@ -62,6 +62,7 @@ struct DcState {
     int textAlign = 0;
     Qt::FillRule fillRule = Qt::OddEvenFill;
     bool clockwiseArcs = false;
+    int stretchMode = 1; // BLACKONWHITE; HALFTONE (4) smooths enlarged bitmaps
     int mapMode = MmText;
     QPointF windowOrg, viewportOrg;
     QSizeF windowExt{1, 1}, viewportExt{1, 1};

@@ -174,6 +174,7 @@ void play(Player& p, const RecordBytes& r, quint16 function)
     case 0x0102: p.dc.bkOpaque = r.u16(6) == 2; p.changed(); break;
     case 0x0103: p.setMapMode(r.i16(6)); break;
     case 0x0106: p.dc.fillRule = r.u16(6) == 2 ? Qt::WindingFill : Qt::OddEvenFill; break;
+    case 0x0107: p.dc.stretchMode = r.u16(6); break;
     case 0x0209: p.dc.textColour = gdi::colorRef(r.u32(6)); break;
     case 0x012E: p.dc.textAlign = r.u16(6); break;
     case 0x020B: p.dc.windowOrg = yxAt(r, 6); p.changed(); break;
