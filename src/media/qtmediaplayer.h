@@ -31,8 +31,10 @@ public:
     QRect displayRect() const override;
     void setDisplayRect(const QRect& rect) override;
 
-    // The sink that receives the video's frames (null before the first open).
+    // The sink that receives the video's frames, and the Qt player itself
+    // (both null before the first open): for checks and measurements.
     QVideoSink* videoSink() const;
+    QMediaPlayer* backend() const { return player_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -2,6 +2,7 @@
 
 #include "app/mainform.h"
 #include "app/windows.h"
+#include "media/runmedia.h"
 #include "testrun/builtinpicture.h"
 #include "testrun/pictureview.h"
 #include "testrun/reactiontime.h"
@@ -74,6 +75,7 @@ TRunForm::TRunForm(QWidget* parent)
     connect(Image1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { RunPopupMenu->popup(Image1->mapToGlobal(at)); });
     connect(MediaPanel, &PressPanel::pressed, this, &TRunForm::MediaPanelClick);
+    media_ = std::make_unique<RunMedia>(*this);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -220,7 +222,7 @@ void TRunForm::StopMedia()
     try {
         setRunControlsEnabled(true);
         if (!MediaPanel->isHidden()) {
-            // Media playback stops the player here.
+            media_->stopVideo();
             MediaPanel->hide();
             // The picture is on screen from now: the record's time counts from here.
             presentPicture();
@@ -314,7 +316,7 @@ void TRunForm::Timer1Timer()
     try {
         if (MediaPanel->isHidden())
             return;
-        // Media playback fits a playing video to the panel's size here.
+        media_->fitDisplay();
     } catch (...) {
         status(kResizeError);
     }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+class MediaPlayer;
 class PictureView;
 class PressPanel;
 class QAction;
@@ -12,6 +13,7 @@ class QMenu;
 class QMenuBar;
 class QTimer;
 class RunClock;
+class RunMedia;
 
 // The presentation window "Run Test": shows the run's pictures to the
 // subject, windowed or full screen. Created once at start, shown modally by
@@ -39,6 +41,8 @@ public:
     QAction* Restart1 = nullptr;
     QAction* End1 = nullptr;
     QTimer* Timer1 = nullptr;
+    // The media player; its display is MediaPanel.
+    MediaPlayer* MediaPlayer1 = nullptr;
 
     QCursor NormalCursor;
     QCursor BlankCursor;
@@ -49,6 +53,9 @@ public:
     std::optional<double> StartTime;
     // The current record's time has been written already.
     bool TimeSaved = false;
+
+    // The media file played at every n-th record (media/runmedia.h).
+    RunMedia& media() const { return *media_; }
 
     // The clock; tests hand in their own.
     RunClock& clock() const { return *clock_; }
@@ -108,6 +115,8 @@ private:
     void pictureAreaPainted();
 
     std::unique_ptr<RunClock> clock_;
+    // A member, so that the player goes before the panel it draws on.
+    std::unique_ptr<RunMedia> media_;
     bool clockAwaitsPaint_ = false;
     bool fullscreen_ = false;
     bool shownOnce_ = false;

@@ -4,6 +4,7 @@
 #include "common/dialogs.h"
 #include "common/workingdir.h"
 #include "imagelist/listrules.h"
+#include "media/runmedia.h"
 #include "pictures/pictureloader.h"
 #include "testrun/records.h"
 #include "testrun/runform.h"
@@ -64,10 +65,8 @@ bool TMainForm::ShowCurrentImage()
             setStatus(QString::fromLatin1(kNotFound));
             return false;
         }
-        bool enable = true;
-        // Step 4b, the media decision for this row, plugs in here: when a
-        // video starts it shows RunForm->MediaPanel over the picture and sets
-        // enable to false.
+        // A video covers the picture until the subject clicks it away.
+        const bool enable = RunForm->media().playForRow(row);
         RunForm->setRunControlsEnabled(enable);
         RunForm->presentPicture();
         RunForm->TimeSaved = false;

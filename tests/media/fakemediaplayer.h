@@ -3,6 +3,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 // A media player for tests: records each operation in `calls` and plays
 // nothing; a test moves it on by hand (failOpen(), showFrame(), `pos`).
 class FakeMediaPlayer : public MediaPlayer {
@@ -16,7 +18,14 @@ public:
         calls << QStringLiteral("setFileName ") + n;
         name = n;
     }
-    void open() override { calls << QStringLiteral("open ") + name; }
+    void open() override
+    {
+        calls << QStringLiteral("open ") + name;
+        if (onOpen)
+            onOpen();
+        if (failInOpen)
+            emit openFailed();
+    }
     void setPosition(qint64 ms) override
     {
         calls << QStringLiteral("setPosition %1").arg(ms);
@@ -43,4 +52,8 @@ public:
     qint64 pos = 0;
     QRect rect;
     QWidget* display = nullptr;
+    // Reports the failure from inside open(), as a player that checks the
+    // file at once would.
+    bool failInOpen = false;
+    std::function<void()> onOpen;
 };

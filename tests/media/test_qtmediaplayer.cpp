@@ -34,6 +34,11 @@ private slots:
             QVERIFY2(error.isEmpty(), qPrintable(error));
         oldCwd_ = QDir::currentPath();
     }
+    void init()
+    {
+        if (testmedia::screenChecksOnly())
+            QSKIP("on-screen checks only");
+    }
     void cleanup() { QDir::setCurrent(oldCwd_); }
 
     void videoReachesThePanel()

@@ -1,4 +1,5 @@
 #include "app/mainform.h"
+#include "media/testmedia.h"
 #include "media/videofiles.h"
 #include "support/testmain.h"
 
@@ -7,6 +8,14 @@
 class TestVideoFiles : public QObject {
     Q_OBJECT
 private slots:
+    // A skip in init() rather than initTestCase(): the latter would leave the
+    // test classes after this one in the binary unrun.
+    void init()
+    {
+        if (testmedia::screenChecksOnly())
+            QSKIP("on-screen checks only");
+    }
+
     void listIsSortedAndDistinct()
     {
         const auto list = videoExtensions();

@@ -12,6 +12,11 @@ QString writeWav(const QString& path, int ms);
 QString writeWebm(const QString& path, int frames, const QColor& colour = Qt::red);
 // The WebM headers without any frame: the player loads it and never plays.
 QString writeHeaderOnlyWebm(const QString& path);
+// The run under Xvfb (test_media_screen) does the on-screen checks only.
+inline bool screenChecksOnly()
+{
+    return qEnvironmentVariableIsSet("FLICKMARROW_SCREEN_ONLY");
+}
 // Bytes that no player recognises.
 QString writeJunk(const QString& path);
 // Any bytes.

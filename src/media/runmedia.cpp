@@ -1,0 +1,164 @@
+#include "media/runmedia.h"
+
+#include "app/mainform.h"
+#include "app/windows.h"
+#include "media/qtmediaplayer.h"
+#include "settings/optionsform.h"
+#include "testrun/pictureview.h"
+#include "testrun/runform.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QLayout>
+#include <QLineEdit>
+
+#include <stdexcept>
+
+namespace {
+const char* const kPlaying = "Playing media file...";
+const char* const kOpenError = "Error opening image!";
+
+void status(const char* text)
+{
+    if (MainForm)
+        MainForm->setStatus(QString::fromLatin1(text));
+}
+} // namespace
+
+RunMedia::RunMedia(TRunForm& form)
+    : form_(form)
+{
+    watchdog_.setSingleShot(true);
+    watchdog_.setInterval(kWatchdogMs);
+    connect(&watchdog_, &QTimer::timeout, this, &RunMedia::watchdogTick);
+    setPlayer(std::make_unique<QtMediaPlayer>());
+}
+
+RunMedia::~RunMedia() = default;
+
+void RunMedia::setPlayer(std::unique_ptr<MediaPlayer> player)
+{
+    player_ = std::move(player);
+    player_->setDisplay(form_.MediaPanel);
+    form_.MediaPlayer1 = player_.get();
+    connectPlayer();
+}
+
+void RunMedia::connectPlayer()
+{
+    connect(player_.get(), &MediaPlayer::openFailed, this, &RunMedia::openFailed);
+    connect(player_.get(), &MediaPlayer::frameShown, this, [this] {
+        pictureSeen_ = true;
+        watchdog_.stop();
+    });
+}
+
+bool RunMedia::playForRow(int row)
+{
+    if (!OptionsForm || !OptionsForm->mediaCheckBox->isChecked())
+        return true;
+    const int n = OptionsForm->mediaInterval->value();
+    if (n <= 0 || row % n != 0)
+        return true;
+    const QString name = OptionsForm->mediaFile->text();
+    if (player_->fileName() != name)
+        player_->setFileName(name);
+    if (name.isEmpty() || !QFileInfo(name).isFile())
+        return true;
+
+    const bool video = TMainForm::IsVideoFile(name);
+    watchdog_.stop();
+    ++opened_;
+    video_ = video;
+    pictureSeen_ = false;
+    nudged_ = false;
+    if (video) {
+        // The panel is on screen and laid out before playback begins: a
+        // video started in the same turn as its panel appears sometimes
+        // never shows a picture.
+        QWidget* panel = form_.MediaPanel;
+        panel->show();
+        if (QWidget* area = panel->parentWidget(); area && area->layout())
+            area->layout()->activate();
+        player_->setDisplayRect(QRect(0, 0, panel->width(), panel->height()));
+    }
+    failedAtOnce_ = false;
+    opening_ = true;
+    player_->open();
+    opening_ = false;
+    if (failedAtOnce_) {
+        if (video)
+            form_.MediaPanel->hide();
+        throw std::runtime_error("media file not opened");
+    }
+    player_->setPosition(0);
+    if (video) {
+        QMetaObject::invokeMethod(this, [this, ticket = opened_] {
+            if (ticket == opened_ && videoOnScreen())
+                startPlayback();
+        }, Qt::QueuedConnection);
+    } else {
+        player_->play();
+    }
+    status(kPlaying);
+    return !video;
+}
+
+void RunMedia::startPlayback()
+{
+    player_->play();
+    watchdog_.start();
+}
+
+bool RunMedia::videoOnScreen() const
+{
+    return video_ && !form_.MediaPanel->isHidden();
+}
+
+void RunMedia::stopVideo()
+{
+    watchdog_.stop();
+    if (!form_.MediaPanel->isHidden())
+        player_->stop();
+}
+
+void RunMedia::fitDisplay()
+{
+    const QRect whole(0, 0, form_.MediaPanel->width(), form_.MediaPanel->height());
+    if (player_->displayRect() != whole)
+        player_->setDisplayRect(whole);
+}
+
+void RunMedia::watchdogTick()
+{
+    if (!videoOnScreen() || pictureSeen_)
+        return;
+    if (!nudged_) {
+        // Pausing and playing again gets a stuck start to its first picture.
+        nudged_ = true;
+        player_->pause();
+        player_->play();
+        watchdog_.start();
+        return;
+    }
+    // A file that plays but holds no pictures keeps its panel until the
+    // subject clicks; one that never got going is a file not opened.
+    if (player_->position() <= 0)
+        openFailed();
+}
+
+void RunMedia::openFailed()
+{
+    if (opening_) {
+        failedAtOnce_ = true;
+        return;
+    }
+    watchdog_.stop();
+    // Once the run is over, a late report concerns nobody.
+    if (!form_.isVisible())
+        return;
+    // As if the subject had clicked the video away: picture and menus come
+    // back and the clock counts from the picture.
+    form_.StopMedia();
+    status(kOpenError);
+}
