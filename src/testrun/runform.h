@@ -1,6 +1,9 @@
 #pragma once
 #include <QCursor>
 #include <QDialog>
+#include <QImage>
+#include <QList>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -53,6 +56,12 @@ public:
     std::optional<double> StartTime;
     // The current record's time has been written already.
     bool TimeSaved = false;
+
+    // The image buffer: the pictures of the last batch, each at display
+    // size, and the file names they came from as written in the list (same
+    // length and order). Changed only by TMainForm::FillImageBuffer.
+    QList<QImage> BufferedPictures;
+    QStringList BufferedFiles;
 
     // The media file played at every n-th record (media/runmedia.h).
     RunMedia& media() const { return *media_; }

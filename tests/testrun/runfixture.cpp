@@ -1,7 +1,9 @@
 #include "runfixture.h"
 
+#include "settings/optionsform.h"
 #include "testrun/pictureview.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QTest>
@@ -14,6 +16,8 @@ RunFixture::RunFixture()
     clock = fake.get();
     clock->set({QTime(9, 0)});
     RunForm->setClock(std::move(fake));
+    // Pictures come from their files unless a test turns the buffer on.
+    OptionsForm->bufferCheckBox->setChecked(false);
 }
 
 QString RunFixture::picture(const QString& name, QColor color, QSize size) const

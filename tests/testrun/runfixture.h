@@ -8,8 +8,8 @@
 
 #include <functional>
 
-// The program's windows with a fake clock in the presentation window, and
-// pictures made on the spot.
+// The program's windows with a fake clock in the presentation window, the
+// image buffer off, and pictures made on the spot.
 class RunFixture {
 public:
     RunFixture();

@@ -1,0 +1,64 @@
+#include "testrun/imagebuffer.h"
+
+#include "testrun/pictureview.h"
+#include "testrun/records.h"
+
+#include <QFileInfo>
+#include <QtConcurrent/QtConcurrentMap>
+
+namespace imagebuffer {
+
+qsizetype find(const QStringList& files, const QString& fileName)
+{
+    for (qsizetype i = 0; i < files.size(); ++i)
+        if (files[i].compare(fileName, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QStringList batchFiles(const StringGrid& grid, int row, const std::function<int()>& size)
+{
+    QStringList files;
+    for (int k = 0; k < size(); ++k) {
+        const int r = row + k;
+        if (!isRecordRow(grid, r))
+            break;
+        const QString file = grid.cell(2, r);
+        if (!QFileInfo(file).isFile())
+            break;
+        files << file;
+    }
+    return files;
+}
+
+QList<LoadedPicture> loadAll(const QStringList& files, const QSize& target)
+{
+    // The pool's threads decode; this thread only waits. Qt scales and
+    // converts a picture on several threads itself unless it runs inside the
+    // pool, so decoding here too would leave it waiting for threads that are
+    // busy with the batch.
+    QFuture<LoadedPicture> batch = QtConcurrent::mapped(files, [target](const QString& file) {
+        try {
+            LoadedPicture picture = loadPicture(file, target);
+            picture.image = screenReady(std::move(picture.image));
+            return picture;
+        } catch (...) {
+            // Out of memory in a worker: this picture fails like a bad file.
+            return LoadedPicture{{}, QStringLiteral("Picture could not be decoded")};
+        }
+    });
+    batch.waitForFinished();
+    return batch.results();
+}
+
+QStringList displayLines(const QStringList& files, qsizetype pictures)
+{
+    QStringList lines;
+    lines.reserve(files.size() + 3);
+    lines << QStringLiteral("BUFFER CONTENT") << QStringLiteral("Buffered filenames (%1):").arg(files.size());
+    lines << files;
+    lines << QStringLiteral("Number of buffered images: %1").arg(pictures);
+    return lines;
+}
+
+} // namespace imagebuffer

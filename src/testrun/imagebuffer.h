@@ -1,0 +1,34 @@
+#pragma once
+#include "pictures/pictureloader.h"
+
+#include <QList>
+#include <QStringList>
+
+#include <functional>
+
+class StringGrid;
+
+// The image buffer's rules: which rows a batch takes, how a file name is
+// looked up, how the batch is decoded and how it is listed. The buffer
+// itself (BufferedPictures, BufferedFiles) belongs to the run window.
+namespace imagebuffer {
+
+// Entry of `files` equal to `fileName` ignoring letter case (the first if
+// several are), or -1.
+qsizetype find(const QStringList& files, const QString& fileName);
+
+// The file names of the batch that starts at `row`: the row and those after
+// it, as long as each is a record whose file exists and fewer than `size()`
+// rows are taken (the size is asked before each row). The first row that
+// fails ends the batch.
+QStringList batchFiles(const StringGrid& grid, int row, const std::function<int()>& size);
+
+// Decodes the files at `target` size in parallel on all cores, each in the
+// pixel format the screen draws directly; returns when all are done, the
+// results in the order of `files`.
+QList<LoadedPicture> loadAll(const QStringList& files, const QSize& target);
+
+// The lines of the buffer display for this content.
+QStringList displayLines(const QStringList& files, qsizetype pictures);
+
+} // namespace imagebuffer

@@ -1,0 +1,277 @@
+#include "runfixture.h"
+#include "settings/optionsform.h"
+#include "support/testmain.h"
+#include "testrun/builtinpicture.h"
+#include "testrun/imagebuffer.h"
+#include "testrun/pictureview.h"
+
+#include <QCheckBox>
+#include <QPlainTextEdit>
+
+namespace {
+const QString kBufferError = QStringLiteral("Error filling image buffer!");
+
+// A run window with the buffer on at a given size, and records whose
+// pictures each have a colour of their own.
+struct BufferRun {
+    explicit BufferRun(int size = 10)
+    {
+        OptionsForm->bufferCheckBox->setChecked(true);
+        OptionsForm->bufferSize->setValue(size);
+    }
+    static QColor colorOf(int n) { return QColor(QColor::fromHsv(n * 37 % 360, 220, 230).rgb()); }
+    // Records 1..n with pictures p1.bmp... named as the list holds them.
+    QStringList records(int n)
+    {
+        QStringList files;
+        for (int i = 1; i <= n; ++i)
+            files << run.picture(QStringLiteral("p%1.bmp").arg(i), colorOf(i));
+        run.records(files);
+        return files;
+    }
+    // Presents record `row` as a run step does.
+    bool present(int row) const
+    {
+        run.grid().selectRow(row);
+        return run.app.main().ShowCurrentImage();
+    }
+    QStringList memo() const { return run.app.main().bufferDisplay->toPlainText().split(QLatin1Char('\n')); }
+    QColor shown() const
+    {
+        const QImage& picture = run.form().Image1->picture();
+        return picture.pixelColor(picture.rect().center());
+    }
+    const QStringList& files() const { return run.form().BufferedFiles; }
+    const QList<QImage>& pictures() const { return run.form().BufferedPictures; }
+
+    RunFixture run;
+};
+
+QStringList memoFor(const QStringList& files)
+{
+    return QStringList{"BUFFER CONTENT", QStringLiteral("Buffered filenames (%1):").arg(files.size())} + files
+        + QStringList{QStringLiteral("Number of buffered images: %1").arg(files.size())};
+}
+} // namespace
+
+class TestImageBuffer : public QObject {
+    Q_OBJECT
+private slots:
+    void lookupIgnoresCaseAndTakesTheFirst()
+    {
+        const QStringList files{"/p/a.jpg", "/p/B.jpg", "/p/b.JPG"};
+        QCOMPARE(imagebuffer::find(files, "/P/A.JPG"), 0);
+        QCOMPARE(imagebuffer::find(files, "/p/b.jpg"), 1);
+        QCOMPARE(imagebuffer::find(files, "/p/c.jpg"), -1);
+        QCOMPARE(imagebuffer::find({}, "/p/a.jpg"), -1);
+    }
+
+    void batchesFollowTheListInSteps()
+    {
+        // Size 10 from record 1: records 1-10 load at once, 2-10 are hits,
+        // 11 is a miss that loads 11-20.
+        BufferRun b;
+        const QStringList files = b.records(25);
+        QVERIFY(b.present(1));
+        QCOMPARE(b.files(), files.mid(0, 10));
+        QCOMPARE(b.pictures().size(), 10);
+        QCOMPARE(b.memo(), memoFor(files.mid(0, 10)));
+        // Each picture is its own file's, decoded at the window's display size.
+        for (int i = 0; i < 10; ++i) {
+            QCOMPARE(b.pictures()[i].pixelColor(5, 5), BufferRun::colorOf(i + 1));
+            QCOMPARE(b.pictures()[i].size(), fitRect({320, 240}, b.run.form().displaySize()).size());
+        }
+        QCOMPARE(b.shown(), BufferRun::colorOf(1));
+        QCOMPARE(b.run.form().Image1->picture().cacheKey(), b.pictures()[0].cacheKey());
+
+        const qint64 firstKey = b.pictures()[0].cacheKey();
+        b.run.app.main().bufferDisplay->setPlainText(QStringLiteral("untouched"));
+        for (int r = 2; r <= 10; ++r) {
+            QVERIFY(b.present(r));
+            QCOMPARE(b.shown(), BufferRun::colorOf(r));
+        }
+        QCOMPARE(b.run.app.main().bufferDisplay->toPlainText(), QStringLiteral("untouched"));
+        QCOMPARE(b.pictures()[0].cacheKey(), firstKey);
+
+        QVERIFY(b.present(11));
+        QCOMPARE(b.files(), files.mid(10, 10));
+        QCOMPARE(b.memo(), memoFor(files.mid(10, 10)));
+        QCOMPARE(b.shown(), BufferRun::colorOf(11));
+        QCOMPARE(b.run.app.main().statusText(), QStringLiteral("New list created."));
+    }
+
+    void aRunPresentsFromTheBuffer()
+    {
+        // Through the real window: times are written as with the files, and
+        // the pictures come from the batch.
+        BufferRun b(2);
+        const QStringList files = b.records(3);
+        b.run.clock->set({QTime(12, 0)});
+        b.run.onRun([&](TRunForm& f) {
+            QTRY_VERIFY(!f.clockAwaitsPaint());
+            QCOMPARE(b.run.shownColor(), BufferRun::colorOf(1));
+            b.run.clock->set({QTime(12, 0, 2), QTime(12, 0, 2)});
+            b.run.press();
+            QCOMPARE(b.run.shownColor(), BufferRun::colorOf(2));
+            QCOMPARE(b.files(), files.mid(0, 2));
+            b.run.clock->set({QTime(12, 0, 5), QTime(12, 0, 7)});
+            b.run.press();
+            QCOMPARE(b.run.shownColor(), BufferRun::colorOf(3));
+            QCOMPARE(b.files(), files.mid(2, 1));
+            b.run.clock->set({QTime(12, 0, 9)});
+            b.run.press();
+        });
+        b.run.app.main().RunTest();
+        QVERIFY(!b.run.leftOpen);
+        QCOMPARE(b.run.grid().cell(3, 1), QStringLiteral("2"));
+        QCOMPARE(b.run.grid().cell(3, 2), QStringLiteral("3"));
+        QCOMPARE(b.run.grid().cell(3, 3), QStringLiteral("2"));
+    }
+
+    void letterCaseAndRepeatedNames()
+    {
+        BufferRun b;
+        const QString a = b.run.picture("a.bmp", Qt::red);
+        const QString c = b.run.picture("c.bmp", Qt::blue);
+        // Row 2 names a.bmp twice over: loaded and listed twice. Row 3 differs
+        // from a.bmp only in case and exists nowhere; on a hit that does not matter.
+        QString upper = a;
+        upper.replace("a.bmp", "A.BMP");
+        b.run.records({a, a, c, upper});
+        QVERIFY(b.present(1));
+        QCOMPARE(b.files(), (QStringList{a, a, c}));
+        QCOMPARE(b.pictures().size(), 3);
+        QVERIFY(b.pictures()[0].cacheKey() != b.pictures()[1].cacheKey());
+        QVERIFY(b.present(2));
+        QCOMPARE(b.run.form().Image1->picture().cacheKey(), b.pictures()[0].cacheKey());
+        b.run.app.main().bufferDisplay->setPlainText(QStringLiteral("untouched"));
+        QVERIFY(b.present(4));
+        QCOMPARE(b.run.form().Image1->picture().cacheKey(), b.pictures()[0].cacheKey());
+        QCOMPARE(b.run.app.main().bufferDisplay->toPlainText(), QStringLiteral("untouched"));
+    }
+
+    void batchEnds_data()
+    {
+        QTest::addColumn<QStringList>("column0");
+        QTest::addColumn<QList<bool>>("exists");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("loaded");
+        const QStringList numbers{"1", "2", "3", "4", "5"};
+        const QList<bool> all{true, true, true, true, true};
+        QTest::newRow("at a non-record") << QStringList{"1", "2", "x", "4", "5"} << all << 1 << 2;
+        QTest::newRow("at a missing file") << numbers << QList<bool>{true, true, true, false, true} << 2 << 2;
+        QTest::newRow("at the last record") << numbers << all << 5 << 1;
+        QTest::newRow("at the size") << numbers << all << 1 << 3;
+    }
+    void batchEnds()
+    {
+        QFETCH(QStringList, column0);
+        QFETCH(QList<bool>, exists);
+        QFETCH(int, start);
+        QFETCH(int, loaded);
+        BufferRun b(3);
+        const QStringList files = b.records(5);
+        for (int i = 0; i < 5; ++i) {
+            b.run.grid().setCell(0, i + 1, column0[i]);
+            if (!exists[i])
+                QFile::remove(files[i]);
+        }
+        QVERIFY(b.present(start));
+        QCOMPARE(b.files(), files.mid(start - 1, loaded));
+        QCOMPARE(b.memo(), memoFor(files.mid(start - 1, loaded)));
+    }
+
+    void currentFileMissingOnAMiss()
+    {
+        // The batch is empty, the picture on screen stays, no message, and
+        // the record counts as presented: its clock starts.
+        BufferRun b;
+        b.run.records({b.run.app.path("gone.bmp"), b.run.picture("b.bmp", Qt::blue)});
+        b.run.clock->set({QTime(12, 0)});
+        QVERIFY(b.present(1));
+        QVERIFY(b.files().isEmpty() && b.pictures().isEmpty());
+        QCOMPARE(b.memo(), memoFor({}));
+        QCOMPARE(b.run.form().Image1->picture(), screenReady(builtInPicture()));
+        QCOMPARE(*b.run.form().StartTime, at(12, 0, 0, 0));
+        QCOMPARE(b.run.app.main().statusText(), QStringLiteral("New list created."));
+    }
+
+    void aFileThatFailsToLoad()
+    {
+        // The pictures before it stay, the memo keeps its text, and the
+        // current record's picture is not shown.
+        BufferRun b;
+        b.run.app.writeFile("bad.jpg", "\xff\xd8\xff\xe0 not a picture");
+        const QStringList files{b.run.picture("a.bmp", Qt::red), b.run.picture("b.bmp", Qt::green),
+                                b.run.app.path("bad.jpg"), b.run.picture("d.bmp", Qt::blue)};
+        b.run.records(files);
+        b.run.app.main().bufferDisplay->setPlainText(QStringLiteral("earlier"));
+        QVERIFY(b.present(1));
+        QCOMPARE(b.run.app.main().statusText(), kBufferError);
+        QCOMPARE(b.files(), files.mid(0, 2));
+        QCOMPARE(b.pictures().size(), 2);
+        QCOMPARE(b.run.app.main().bufferDisplay->toPlainText(), QStringLiteral("earlier"));
+        QCOMPARE(b.run.form().Image1->picture(), screenReady(builtInPicture()));
+        // The next record is a hit all the same.
+        QVERIFY(b.present(2));
+        QCOMPARE(b.shown(), QColor(Qt::green));
+    }
+
+    void aLaterRunBeginsWithAHit()
+    {
+        // The picture shown is the one loaded then, even though the file has
+        // changed since.
+        BufferRun b;
+        const QStringList files = b.records(3);
+        QVERIFY(b.present(1));
+        b.run.picture("p1.bmp", Qt::black);
+        b.run.picture("p2.bmp", Qt::black);
+        b.run.clock->set({QTime(12, 0)});
+        b.run.onRun([&](TRunForm& f) {
+            QCOMPARE(b.run.shownColor(), BufferRun::colorOf(1));
+            f.End2->trigger();
+        });
+        b.run.grid().selectRow(1);
+        b.run.app.main().RunTest();
+        QVERIFY(b.present(2));
+        QCOMPARE(b.shown(), BufferRun::colorOf(2));
+        QCOMPARE(b.files(), files);
+    }
+
+    void sizeIsReadAtEachMiss()
+    {
+        BufferRun b(2);
+        const QStringList files = b.records(8);
+        QVERIFY(b.present(1));
+        QCOMPARE(b.files(), files.mid(0, 2));
+        OptionsForm->bufferSize->setValue(5);
+        QVERIFY(b.present(2));
+        QCOMPARE(b.files(), files.mid(0, 2));
+        QVERIFY(b.present(3));
+        QCOMPARE(b.files(), files.mid(2, 5));
+    }
+
+    void uncheckingTheBoxAndCancellingStopsTheBuffer()
+    {
+        // The run reads the dialog's controls, which keep a cancelled edit;
+        // the buffer itself stays as it was.
+        BufferRun b;
+        const QStringList files = b.records(3);
+        QVERIFY(b.present(1));
+        b.run.app.dialogs.dialogScripts << [](QDialog& dialog) {
+            static_cast<TOptionsForm&>(dialog).bufferCheckBox->setChecked(false);
+            return int(QDialog::Rejected);
+        };
+        b.run.app.main().Options1->trigger();
+        QVERIFY(!OptionsForm->bufferCheckBox->isChecked());
+        b.run.picture("p2.bmp", Qt::black);
+        b.run.app.main().bufferDisplay->setPlainText(QStringLiteral("untouched"));
+        QVERIFY(b.present(2));
+        QCOMPARE(b.shown(), QColor(Qt::black));
+        QCOMPARE(b.files(), files);
+        QCOMPARE(b.run.app.main().bufferDisplay->toPlainText(), QStringLiteral("untouched"));
+    }
+};
+
+FLICKMARROW_TEST(TestImageBuffer)
+#include "test_imagebuffer.moc"
