@@ -73,6 +73,10 @@ public:
 
     GridModel* gridModel() const { return model_; }
 
+protected:
+    // The view's own rectangle selection stays reachable beside ours.
+    using QTableView::setSelection;
+
 private:
     GridModel* model_;
 };
