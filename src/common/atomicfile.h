@@ -11,16 +11,19 @@ namespace atomicfile {
 // unchanged and no temporary file is left behind.
 bool write(const QString& path, const QByteArray& bytes);
 
-// While one of these lives, every write fails after its temporary file has
-// been written and before it replaces the target, as a full disk or a folder
-// turned read-only would. For tests, which cannot take write access away
-// from a privileged user.
+// While one of these lives, every write to `path` (to any path when empty)
+// fails after its temporary file has been written and before it replaces
+// the target, as a full disk or a folder turned read-only would. For tests,
+// which cannot take write access away from a privileged user.
 class ScopedFailure {
 public:
-    ScopedFailure();
+    explicit ScopedFailure(const QString& path = {});
     ~ScopedFailure();
     ScopedFailure(const ScopedFailure&) = delete;
     ScopedFailure& operator=(const ScopedFailure&) = delete;
+
+private:
+    QString path_;
 };
 
 } // namespace atomicfile

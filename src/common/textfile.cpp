@@ -3,23 +3,33 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <cstring>
+
 namespace textfile {
 
-QString fromWindows1252(QByteArrayView bytes)
+namespace {
+
+QByteArrayView withoutByteOrderMark(QByteArrayView bytes)
+{
+    return bytes.startsWith("\xEF\xBB\xBF") ? bytes.sliced(3) : bytes;
+}
+
+// Decodes Windows-1252 into `out`, which has room for every byte.
+QChar* appendWindows1252(QChar* out, QByteArrayView bytes)
 {
     static constexpr char16_t high[32] = {
         0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, //
         0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F, //
         0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, //
         0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-    QString text(bytes.size(), Qt::Uninitialized);
-    QChar* out = text.data();
     for (const char byte : bytes) {
         const auto b = static_cast<unsigned char>(byte);
         *out++ = QChar(b >= 0x80 && b < 0xA0 ? high[b - 0x80] : char16_t(b));
     }
-    return text;
+    return out;
 }
+
+} // namespace
 
 std::optional<QByteArray> readBytes(const QString& path)
 {
@@ -32,19 +42,71 @@ std::optional<QByteArray> readBytes(const QString& path)
     return bytes;
 }
 
+bool isValidUtf8(QByteArrayView bytes)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = p + bytes.size();
+    while (p < end) {
+        // Plain ASCII eight bytes at a time.
+        if (end - p >= 8) {
+            quint64 word;
+            std::memcpy(&word, p, 8);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                p += 8;
+                continue;
+            }
+        }
+        const unsigned char lead = *p;
+        if (lead < 0x80) {
+            ++p;
+            continue;
+        }
+        int more;
+        char32_t code;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            more = 1;
+            code = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            more = 2;
+            code = lead & 0x0F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            more = 3;
+            code = lead & 0x07;
+        } else {
+            return false;
+        }
+        if (end - p <= more)
+            return false;
+        for (int i = 1; i <= more; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (p[i] & 0x3F);
+        }
+        if (more == 2 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF)))
+            return false;
+        if (more == 3 && (code < 0x10000 || code > 0x10FFFF))
+            return false;
+        p += more + 1;
+    }
+    return true;
+}
+
+QString fromWindows1252(QByteArrayView bytes)
+{
+    QString text(bytes.size(), Qt::Uninitialized);
+    appendWindows1252(text.data(), bytes);
+    return text;
+}
+
 QString decode(const QByteArray& bytes)
 {
-    QByteArrayView view(bytes);
-    if (view.startsWith("\xEF\xBB\xBF"))
-        view = view.sliced(3);
-    // The mark is dropped above, so the decoder must keep any later one; a
-    // sequence cut off at the end is an error, not something to wait for.
-    QStringDecoder utf8(QStringConverter::Utf8,
-                        QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
-    QString text = utf8.decode(view);
-    if (utf8.hasError())
+    const QByteArrayView view = withoutByteOrderMark(bytes);
+    if (!isValidUtf8(view))
         return fromWindows1252(view);
-    return text;
+    // A second mark is a character of the text.
+    QStringDecoder utf8(QStringConverter::Utf8,
+                        QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    return utf8.decode(view);
 }
 
 QList<QStringView> lines(QStringView text)
@@ -62,6 +124,35 @@ QList<QStringView> lines(QStringView text)
         start = next;
     }
     return result;
+}
+
+void forEachLine(const QByteArray& bytes, const std::function<void(QStringView)>& each)
+{
+    const QByteArrayView view = withoutByteOrderMark(bytes);
+    const bool utf8 = isValidUtf8(view);
+    // Each line is decoded on its own: a mark at the start of a later line
+    // is a character of that line, as in decode().
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    QString line; // one buffer for every line
+    qsizetype start = 0;
+    while (start < view.size()) {
+        // In UTF-8 and in Windows-1252 alike, the bytes of CR and LF stand
+        // for nothing but these characters.
+        const void* lf = std::memchr(view.data() + start, '\n', size_t(view.size() - start));
+        qsizetype end = lf ? static_cast<const char*>(lf) - view.data() : view.size();
+        const qsizetype next = lf ? end + 1 : end;
+        if (lf && end > start && view[end - 1] == '\r')
+            --end;
+        const QByteArrayView bytesOfLine = view.sliced(start, end - start);
+        if (line.size() < bytesOfLine.size())
+            line.resize(bytesOfLine.size());
+        QChar* const first = line.data();
+        const QChar* last = utf8 ? decoder.appendToBuffer(first, bytesOfLine)
+                                 : appendWindows1252(first, bytesOfLine);
+        each(QStringView(first, last));
+        start = next;
+    }
 }
 
 QStringView trimLowCodes(QStringView text)

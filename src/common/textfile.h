@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
 #include <optional>
 
 // Text files of the program (list files, the configuration file): written as
@@ -18,15 +19,23 @@ std::optional<QByteArray> readBytes(const QString& path);
 // spreadsheets write it, is skipped.
 QString decode(const QByteArray& bytes);
 
-// Windows-1252: Latin-1 with printable characters in 0x80-0x9F. The five
-// bytes the code page leaves undefined map to the control character of the
-// same code, as Windows does.
-QString fromWindows1252(QByteArrayView bytes);
-
 // The lines of a text: each ends at LF, with or without a CR before it,
 // neither belonging to the line. A last line without a line end counts; a
 // text ending in a line end has no empty line after it.
 QList<QStringView> lines(QStringView text);
+
+// The same as lines(decode(bytes)), one line at a time, without holding the
+// whole text: for long lists. The view is valid during the call only.
+void forEachLine(const QByteArray& bytes, const std::function<void(QStringView)>& each);
+
+// Well-formed UTF-8: no stray or missing continuation bytes, no overlong
+// forms, no surrogates, nothing beyond U+10FFFF.
+bool isValidUtf8(QByteArrayView bytes);
+
+// Windows-1252: Latin-1 with printable characters in 0x80-0x9F. The five
+// bytes the code page leaves undefined map to the control character of the
+// same code, as Windows does.
+QString fromWindows1252(QByteArrayView bytes);
 
 // The text without its leading and trailing characters of code 32 or less
 // (blanks and control characters).

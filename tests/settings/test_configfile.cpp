@@ -193,6 +193,7 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("UTF-8") << QByteArray("Caf\xC3\xA9 \xE2\x82\xAC") << QStringLiteral("Café €");
         QTest::newRow("byte-order mark skipped") << QByteArray("\xEF\xBB\xBFx\xEF\xBB\xBF") << QStringLiteral("x\uFEFF");
+        QTest::newRow("only the first mark skipped") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx") << QStringLiteral("\uFEFFx");
         QTest::newRow("Windows-1252") << QByteArray("Caf\xE9 \x80\x9F\x81") << QStringLiteral("Café €Ÿ\u0081");
         QTest::newRow("mark, then Windows-1252") << QByteArray("\xEF\xBB\xBF\xE9") << QStringLiteral("é");
         QTest::newRow("cut UTF-8 sequence") << QByteArray("a\xC3") << QStringLiteral("aÃ");
