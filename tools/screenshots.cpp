@@ -27,7 +27,8 @@ public:
     int exec(QDialog& dialog) override
     {
         dialog.show();
-        QTest::qWaitForWindowExposed(&dialog);
+        if (!QTest::qWaitForWindowExposed(&dialog))
+            std::fprintf(stderr, "the run window did not appear\n");
         QTest::qWait(300); // let the window manager settle the maximised frame
         dialog.grab().save(runShot);
         dialog.done(QDialog::Rejected);
@@ -69,7 +70,8 @@ int main(int argc, char** argv)
     MainForm->setStatus(QStringLiteral("List ") + list + QStringLiteral(" opened."));
     MainForm->resize(900, 560);
     MainForm->show();
-    QTest::qWaitForWindowExposed(MainForm);
+    if (!QTest::qWaitForWindowExposed(MainForm))
+        return 1;
     MainForm->ImageList->selectRow(3);
     QTest::qWait(200);
     MainForm->grab().save(out + QStringLiteral("/main.png"));
