@@ -1,0 +1,169 @@
+// Saving and opening a long list: the reader and writer alone, the real
+// "Open List" and "Save List" of the main window, and Python's csv module on
+// the same file as a reference.
+#include "app/mainform.h"
+#include "app/windows.h"
+#include "common/dialogs.h"
+#include "imagelist/listfile.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <vector>
+
+namespace {
+
+constexpr int kRecords = 100'000;
+
+// Answers the open dialog with the benchmark's file and says Yes and OK to
+// everything else.
+class YesDialogs : public Dialogs {
+public:
+    QString listFile;
+    bool confirm(QWidget*, const QString&) override { return true; }
+    int exec(QDialog&) override { return QDialog::Accepted; }
+    bool openDocument(const QString&) override { return false; }
+    QStringList openFiles(QWidget*, const FileRequest&) override { return {listFile}; }
+    QString saveFile(QWidget*, const FileRequest&) override { return listFile; }
+    bool print(QWidget*, QPrinter&) override { return false; }
+};
+
+// Header and records: labels, file names of about 60 characters, reaction
+// times with all their digits, a few not yet timed.
+std::vector<GridRow> recordsOf(int count)
+{
+    std::vector<GridRow> rows{{"Image", "Label", "Filename", "Reaction time"}};
+    for (int n = 1; n <= count; ++n)
+        rows.push_back({QString::number(n), QStringLiteral("stimulus %1, block %2").arg(n).arg(n % 12),
+                        QStringLiteral("/home/operator/experiments/2024 spring/faces/face_%1.jpg")
+                            .arg(n, 6, 10, QLatin1Char('0')),
+                        n % 50 == 0 ? QString() : QString::number(0.3 + (n % 997) / 1000.0, 'g', 17)});
+    return rows;
+}
+
+struct Fixture {
+    Fixture()
+    {
+        createWindows(dialogs, dir.path() + QLatin1Char('/'));
+        MainForm->show();
+        dialogs.listFile = dir.filePath(QStringLiteral("list.csv"));
+        bytes = listfile::write(recordsOf(kRecords), QLatin1Char(';'), QLatin1Char('"'));
+        QFile f(dialogs.listFile);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(bytes);
+    }
+    ~Fixture() { destroyWindows(); }
+    QTemporaryDir dir;
+    YesDialogs dialogs;
+    QByteArray bytes;
+};
+
+// Made in main(), between the application object's start and end.
+Fixture* theFixture = nullptr;
+Fixture& fixture() { return *theFixture; }
+
+void parseList(benchmark::State& state)
+{
+    const QByteArray& bytes = fixture().bytes;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(listfile::read(bytes, QLatin1Char(';'), QLatin1Char('"')));
+    state.counters["MB"] = double(bytes.size()) / 1e6;
+}
+
+void writeList(benchmark::State& state)
+{
+    const std::vector<GridRow> rows = recordsOf(kRecords);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(listfile::write(rows, QLatin1Char(';'), QLatin1Char('"')));
+}
+
+// "Open List" as the operator runs it: the options dialog (answered at once,
+// writing the configuration file), the new list, reading and parsing the
+// file, filling the grid, and the view catching up.
+void openList(benchmark::State& state)
+{
+    fixture();
+    for (auto _ : state) {
+        if (!MainForm->OpenList())
+            state.SkipWithError("open failed");
+        QApplication::processEvents();
+    }
+    state.counters["rows"] = MainForm->ImageList->rowCount();
+}
+
+// "Save List" to the list's own file: the grid to text, written beside the
+// file and renamed over it.
+void saveList(benchmark::State& state)
+{
+    fixture();
+    MainForm->OpenList();
+    for (auto _ : state) {
+        if (!MainForm->SaveList(false))
+            state.SkipWithError("save failed");
+    }
+}
+
+// Python's csv module on the same file, timed inside Python (best of the
+// runs) so that its start-up is left out.
+std::map<QString, double> pythonFigures()
+{
+    static std::map<QString, double> figures;
+    if (!figures.empty())
+        return figures;
+    QProcess python;
+    python.start(QStringLiteral("python3"),
+                 {QStringLiteral(FLICKMARROW_BENCH_DIR "/listfile_reference.py"), fixture().dialogs.listFile,
+                  fixture().dir.filePath(QStringLiteral("python.csv")), QStringLiteral("5")});
+    if (!python.waitForFinished(600'000) || python.exitCode() != 0)
+        return figures;
+    for (const QByteArray& line : python.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() == 2)
+            figures[QString::fromLatin1(parts[0])] = parts[1].toDouble();
+    }
+    return figures;
+}
+
+void pythonCsv(benchmark::State& state, const char* what)
+{
+    const auto figures = pythonFigures();
+    const auto found = figures.find(QString::fromLatin1(what));
+    if (found == figures.end() || figures.at(QStringLiteral("records")) != kRecords) {
+        state.SkipWithError("python3 reference did not run");
+        return;
+    }
+    for (auto _ : state)
+        state.SetIterationTime(found->second);
+}
+void pythonCsvRead(benchmark::State& state) { pythonCsv(state, "read"); }
+void pythonCsvWrite(benchmark::State& state) { pythonCsv(state, "write"); }
+
+} // namespace
+
+BENCHMARK(parseList)->Unit(benchmark::kMillisecond);
+BENCHMARK(writeList)->Unit(benchmark::kMillisecond);
+BENCHMARK(openList)->Unit(benchmark::kMillisecond);
+BENCHMARK(saveList)->Unit(benchmark::kMillisecond);
+BENCHMARK(pythonCsvRead)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(pythonCsvWrite)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    theFixture = new Fixture;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    delete theFixture;
+    return 0;
+}
