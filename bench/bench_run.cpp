@@ -1,25 +1,37 @@
-// Presenting the next picture of a test run: from the subject's press on the
-// picture until the next record's picture is painted (the picture loaded from
-// its file, the buffer off), and the gap between that paint and the clock
-// reading that starts the record's time.
+// A test run's presentation step in the real windows. `pressToNextPicture`:
+// from the subject's press on the picture until the next record's picture is
+// painted, loaded from its file (the buffer off), and the gap between that
+// paint and the clock reading that starts the record's time.
+// `fillBuffer`: one image buffer batch decoded in parallel, against decoding
+// the same files one by one on one core, and the memory it takes.
+// `pressToBufferedPicture`: the same press when the next picture is a hit in
+// the buffer.
 #include "app/mainform.h"
 #include "app/windows.h"
 #include "common/dialogs.h"
+#include "pictures/pictureloader.h"
+#include "settings/optionsform.h"
 #include "testrun/pictureview.h"
 #include "testrun/runclock.h"
 #include "testrun/runform.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
+#include <QFile>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <map>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -73,6 +85,19 @@ void writeJpeg(const QString& path, QSize size, int seed)
     image.save(path, "JPG", 90);
 }
 
+// Eight different JPEGs of a size, made once per program run.
+QStringList jpegs(QSize size)
+{
+    static QTemporaryDir dir;
+    static std::map<std::pair<int, int>, QStringList> made;
+    QStringList& files = made[{size.width(), size.height()}];
+    for (int i = int(files.size()); i < 8; ++i) {
+        files << dir.filePath(QStringLiteral("p%1x%2-%3.jpg").arg(size.width()).arg(size.height()).arg(i));
+        writeJpeg(files.last(), size, i + 1);
+    }
+    return files;
+}
+
 double percentile(std::vector<double> values, double p)
 {
     std::sort(values.begin(), values.end());
@@ -80,74 +105,167 @@ double percentile(std::vector<double> values, double p)
     return values[i];
 }
 
-void pressToNextPicture(benchmark::State& state)
+// Kilobytes of a line of /proc/self/status ("VmRSS", "VmHWM").
+double statusKb(const char* key)
 {
-    const QSize pictureSize(int(state.range(0)), int(state.range(1)));
-    const int presses = 200;
-    QTemporaryDir dir;
-    QStringList files;
-    for (int i = 0; i < 4; ++i) {
-        files << dir.filePath(QStringLiteral("p%1.jpg").arg(i));
-        writeJpeg(files.last(), pictureSize, i + 1);
-    }
-    NoDialogs dialogs;
-    createWindows(dialogs, dir.path() + QLatin1Char('/'));
-    std::vector<GridRow> rows{{"Image", "Label", "Filename", "Reaction time"}};
-    for (int n = 1; n <= presses + 1; ++n)
-        rows.push_back({QString::number(n), QStringLiteral("label"), files[n % files.size()], QString()});
-    rows.push_back({});
-    MainForm->ImageList->setAllRows(std::move(rows));
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key)) + 1).trimmed().split(' ').first().toDouble();
+    return 0;
+}
 
-    auto clock = std::make_unique<NotingClock>();
-    NotingClock* noted = clock.get();
-    RunForm->setClock(std::move(clock));
-    RunForm->setWindowState(Qt::WindowNoState);
-    RunForm->setGeometry(0, 0, 1920, 1080);
-    RunForm->show();
-    QApplication::processEvents();
-    MainForm->ShowCurrentImage();
-    QApplication::processEvents();
+// Starts the resident-memory high-water mark afresh.
+void resetPeakMemory()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
 
-    std::vector<Clock::time_point> paints;
-    QObject::connect(RunForm->Image1, &PictureView::painted, [&paints] { paints.push_back(Clock::now()); });
-    const QPointF centre = RunForm->Image1->rect().center();
-    std::vector<double> latencies, gaps;
-    for (auto _ : state) {
-        QMouseEvent press(QEvent::MouseButtonPress, centre, RunForm->Image1->mapToGlobal(centre), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
-        QMouseEvent release(QEvent::MouseButtonRelease, centre, RunForm->Image1->mapToGlobal(centre),
-                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        paints.clear();
-        const Clock::time_point start = Clock::now();
-        QApplication::sendEvent(RunForm->Image1, &press);
-        if (paints.empty()) {
-            state.SkipWithError("the next picture was not painted during the press");
-            break;
-        }
-        const double seconds = std::chrono::duration<double>(paints.back() - start).count();
-        state.SetIterationTime(seconds);
-        latencies.push_back(seconds * 1e3);
-        gaps.push_back(std::chrono::duration<double, std::micro>(noted->reads.back() - paints.back()).count());
-        QApplication::sendEvent(RunForm->Image1, &release);
+// The windows in a scratch program folder, the run window shown at 1920 x
+// 1080, over a list of `records` records whose pictures cycle through `files`.
+struct RunWindows {
+    RunWindows(const QStringList& files, int records, bool buffer, int bufferSize = 10)
+    {
+        createWindows(dialogs, dir.path() + QLatin1Char('/'));
+        OptionsForm->bufferCheckBox->setChecked(buffer);
+        OptionsForm->bufferSize->setValue(bufferSize);
+        std::vector<GridRow> rows{{"Image", "Label", "Filename", "Reaction time"}};
+        for (int n = 1; n <= records; ++n)
+            rows.push_back({QString::number(n), QStringLiteral("label"), files[n % files.size()], QString()});
+        rows.push_back({});
+        MainForm->ImageList->setAllRows(std::move(rows));
+        auto owned = std::make_unique<NotingClock>();
+        clock = owned.get();
+        RunForm->setClock(std::move(owned));
+        RunForm->setWindowState(Qt::WindowNoState);
+        RunForm->setGeometry(0, 0, 1920, 1080);
+        RunForm->show();
         QApplication::processEvents();
+        QObject::connect(RunForm->Image1, &PictureView::painted, [this] { paints.push_back(Clock::now()); });
     }
-    if (!latencies.empty()) {
+    ~RunWindows()
+    {
+        RunForm->hide();
+        destroyWindows();
+    }
+
+    // Presses on the picture `count` times; figures into the state.
+    void presses(benchmark::State& state)
+    {
+        const QPointF centre = RunForm->Image1->rect().center();
+        const QPointF global = RunForm->Image1->mapToGlobal(centre);
+        std::vector<double> latencies, gaps;
+        for (auto _ : state) {
+            QMouseEvent press(QEvent::MouseButtonPress, centre, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QMouseEvent release(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            paints.clear();
+            const Clock::time_point start = Clock::now();
+            QApplication::sendEvent(RunForm->Image1, &press);
+            if (paints.empty()) {
+                state.SkipWithError("the next picture was not painted during the press");
+                return;
+            }
+            const double seconds = std::chrono::duration<double>(paints.back() - start).count();
+            state.SetIterationTime(seconds);
+            latencies.push_back(seconds * 1e3);
+            gaps.push_back(std::chrono::duration<double, std::micro>(clock->reads.back() - paints.back()).count());
+            QApplication::sendEvent(RunForm->Image1, &release);
+            QApplication::processEvents();
+        }
         state.counters["median_ms"] = percentile(latencies, 0.5);
         state.counters["p99_ms"] = percentile(latencies, 0.99);
         state.counters["gap_median_us"] = percentile(gaps, 0.5);
         state.counters["gap_max_us"] = percentile(gaps, 1.0);
     }
-    RunForm->hide();
-    destroyWindows();
+
+    QTemporaryDir dir;
+    NoDialogs dialogs;
+    NotingClock* clock = nullptr;
+    std::vector<Clock::time_point> paints;
+};
+
+constexpr int kPresses = 200;
+
+void pressToNextPicture(benchmark::State& state)
+{
+    RunWindows run(jpegs({int(state.range(0)), int(state.range(1))}), kPresses + 1, false);
+    MainForm->ShowCurrentImage();
+    QApplication::processEvents();
+    run.presses(state);
+}
+
+void pressToBufferedPicture(benchmark::State& state)
+{
+    // One batch of 255 holds every record the presses reach.
+    RunWindows run(jpegs({4000, 3000}), kPresses + 1, true, 255);
+    MainForm->ShowCurrentImage();
+    QApplication::processEvents();
+    if (RunForm->BufferedFiles.size() != 201) {
+        state.SkipWithError("the batch did not take every record");
+        return;
+    }
+    run.presses(state);
+}
+
+void fillBuffer(benchmark::State& state)
+{
+    const int batch = int(state.range(0));
+    const QStringList files = jpegs({4000, 3000});
+    RunWindows run(files, batch, true, batch);
+    const QSize display = RunForm->displaySize();
+    double sequential = 0, parallel = 0, perPicture = 0;
+    for (auto _ : state) {
+        RunForm->BufferedPictures.clear();
+        RunForm->BufferedFiles.clear();
+        RunForm->setPicture(QImage());
+        MainForm->ImageList->selectRow(1);
+        const double before = statusKb("VmRSS");
+        resetPeakMemory();
+        const Clock::time_point start = Clock::now();
+        MainForm->FillImageBuffer();
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        perPicture = std::max(perPicture, (statusKb("VmHWM") - before) / 1024 / batch);
+        state.SetIterationTime(seconds);
+        parallel += seconds;
+        if (RunForm->BufferedPictures.size() != batch) {
+            state.SkipWithError("the batch is incomplete");
+            return;
+        }
+
+        // The same files decoded one after another on one core: on a thread
+        // of Qt's pool, where Qt's own scaling and conversion stay on it too.
+        RunForm->BufferedPictures.clear();
+        double alone = 0;
+        QThreadPool::globalInstance()->start([&] {
+            const Clock::time_point from = Clock::now();
+            for (int n = 1; n <= batch; ++n)
+                benchmark::DoNotOptimize(screenReady(loadPicture(files[n % files.size()], display).image));
+            alone = std::chrono::duration<double>(Clock::now() - from).count();
+        });
+        QThreadPool::globalInstance()->waitForDone();
+        sequential += alone;
+    }
+    const double cores = QThread::idealThreadCount();
+    state.counters["sequential_ms"] = sequential * 1e3 / double(state.iterations());
+    state.counters["vs_sequential_per_core"] = parallel / (sequential / cores);
+    state.counters["peak_MB_per_picture"] = perPicture;
+    state.counters["area_width"] = display.width();
+    state.counters["area_height"] = display.height();
 }
 } // namespace
 
 BENCHMARK(pressToNextPicture)
     ->Args({1024, 768})
     ->Args({4000, 3000})
-    ->Iterations(200)
+    ->Iterations(kPresses)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(fillBuffer)->Arg(10)->Arg(255)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(pressToBufferedPicture)->Iterations(kPresses)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
