@@ -49,6 +49,7 @@ private slots:
         run.picture("lists/three.bmp", Qt::blue);
         run.records({"one.bmp", "two.bmp", "three.bmp"});
         run.grid().setCell(3, 1, QStringLiteral("old"));
+        run.grid().setCell(3, 2, QStringLiteral("7:59.5"));
         run.app.main().ListFileName = run.app.path("lists/list.csv");
         run.grid().selectRow(2);
         run.clock->set({QTime(10, 15, 2, 120)});
