@@ -1,4 +1,5 @@
 #include "common/atomicfile.h"
+#include "common/textfile.h"
 #include "common/workingdir.h"
 #include "imagelist/listfile.h"
 #include "settings/optionsform.h"
@@ -33,10 +34,10 @@ std::function<int(QDialog&)> cancelOptions()
     return [](QDialog&) { return int(QDialog::Rejected); };
 }
 
+// The file's bytes; a marker that no file holds when it is missing.
 QByteArray readAll(const QString& path)
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    return textfile::readBytes(path).value_or(QByteArray("<missing>"));
 }
 
 void writeAll(const QString& path, const QByteArray& bytes)

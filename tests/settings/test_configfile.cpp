@@ -30,10 +30,10 @@ QList<QByteArray> linesWith(const QByteArray& delimiter, const QByteArray& quoti
             "Use image buffer:", buffer, "Buffer size:", size};
 }
 
+// The file's bytes; a marker that no file holds when it is missing.
 QByteArray readAll(const QString& path)
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    return textfile::readBytes(path).value_or(QByteArray("<missing>"));
 }
 
 } // namespace

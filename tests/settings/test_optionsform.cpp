@@ -1,4 +1,5 @@
 #include "common/atomicfile.h"
+#include "common/textfile.h"
 #include "settings/configfile.h"
 #include "settings/optionsform.h"
 #include "support/appfixture.h"
@@ -20,10 +21,10 @@ namespace {
 
 const QString kConfig = QStringLiteral("FlickmarrowConfig.cfg");
 
+// The file's bytes; a marker that no file holds when it is missing.
 QByteArray readAll(const QString& path)
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return textfile::readBytes(path).value_or(QByteArray("<missing>"));
 }
 
 QByteArray configWith(const QByteArray& play, const QByteArray& interval, const QByteArray& media,
