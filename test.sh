@@ -1,10 +1,29 @@
 #!/usr/bin/env bash
-# Builds Flickmarrow with its tests and runs every test headless.
+# Builds Flickmarrow and runs every test headless: the release suite, the
+# suite again under AddressSanitizer and UndefinedBehaviorSanitizer, and a
+# short smoke run of every fuzz target. FLICKMARROW_QUICK=1 runs the release
+# suite alone.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
-cmake --preset release >/dev/null
-cmake --build --preset release -j "$(nproc)"
+jobs=$(nproc)
+
 # Each test sets its own platform: offscreen, or a real X server under Xvfb.
-ctest --test-dir build/release --output-on-failure -j "$(nproc)"
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$jobs"
+ctest --test-dir build/release --output-on-failure -j "$jobs"
+
+if [[ "${FLICKMARROW_QUICK:-0}" != 1 ]]; then
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+  export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+  cmake --preset asan >/dev/null
+  cmake --build --preset asan -j "$jobs"
+  # The tests that start the real program under Xvfb ran above already.
+  ctest --test-dir build/asan --output-on-failure -j "$jobs" -E '^e2e_'
+
+  cmake --preset fuzz >/dev/null
+  cmake --build --preset fuzz -j "$jobs"
+  scripts/fuzz-smoke.sh build/fuzz
+fi

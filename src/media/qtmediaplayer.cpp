@@ -33,7 +33,8 @@ void QtMediaPlayer::create()
     if (player_)
         return;
     player_ = new QMediaPlayer(this);
-    audio_ = new QAudioOutput(this);
+    if (!audio_)
+        audio_ = new QAudioOutput(this);
     player_->setAudioOutput(audio_);
     connect(player_, &QMediaPlayer::errorOccurred, this, [this] {
         // Only a file that never got going counts as not opened; a fault later
@@ -44,7 +45,10 @@ void QtMediaPlayer::create()
         failureReported_ = true;
         emit openFailed();
     });
-    attachVideo();
+    if (video_)
+        player_->setVideoOutput(video_.data());
+    else
+        attachVideo();
 }
 
 void QtMediaPlayer::attachVideo()
@@ -64,11 +68,19 @@ void QtMediaPlayer::attachVideo()
 
 void QtMediaPlayer::open()
 {
+    // Each file gets a fresh player: an error that the media system still
+    // reports late for the previous file can then never be taken for a
+    // failure of this one. Opening the same file again is a real reopen too.
+    if (player_) {
+        disconnect(player_, nullptr, this, nullptr);
+        player_->stop();
+        player_->setVideoOutput(static_cast<QObject*>(nullptr));
+        player_->setAudioOutput(nullptr);
+        player_->deleteLater();
+        player_ = nullptr;
+    }
     create();
     failureReported_ = false;
-    // Clearing the source first makes opening the same file again a real
-    // reopen, just as opening another file would be.
-    player_->setSource(QUrl());
     player_->setSource(QUrl::fromLocalFile(QFileInfo(fileName_).absoluteFilePath()));
 }
 
