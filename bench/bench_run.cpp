@@ -238,15 +238,19 @@ void fillBuffer(benchmark::State& state)
 
         // The same files decoded one after another on one core: on a thread
         // of Qt's pool, where Qt's own scaling and conversion stay on it too.
+        // The pictures are kept, as the buffer keeps them, so that neither
+        // way reuses the memory of the picture before.
         RunForm->BufferedPictures.clear();
         double alone = 0;
+        QList<QImage> kept;
         QThreadPool::globalInstance()->start([&] {
             const Clock::time_point from = Clock::now();
             for (int n = 1; n <= batch; ++n)
-                benchmark::DoNotOptimize(screenReady(loadPicture(files[n % files.size()], display).image));
+                kept << screenReady(loadPicture(files[n % files.size()], display).image);
             alone = std::chrono::duration<double>(Clock::now() - from).count();
         });
         QThreadPool::globalInstance()->waitForDone();
+        kept.clear();
         sequential += alone;
     }
     const double cores = QThread::idealThreadCount();
