@@ -145,6 +145,9 @@ TOptionsForm::TOptionsForm(QWidget* parent)
                         MFbutton, bufferCheckBox, bufferSize, okButton, cancelButton};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
+    // An editable combo box keeps Enter to itself; here Enter means OK.
+    delimiterCombobox->installEventFilter(this);
+    quotingCombobox->installEventFilter(this);
 
     mediaFileDialog.title = QStringLiteral("Open media file");
     // Every file, also those without an extension.
@@ -207,6 +210,18 @@ void TOptionsForm::MFbuttonClick()
     } catch (...) {
         report(kMediaFileError);
     }
+}
+
+bool TOptionsForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == delimiterCombobox || watched == quotingCombobox) && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
+            okButton->click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TOptionsForm::keyPressEvent(QKeyEvent* event)

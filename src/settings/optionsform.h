@@ -72,4 +72,5 @@ public:
 protected:
     // Escape does not close the dialog: Cancel has no key of its own.
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };

@@ -407,6 +407,17 @@ private slots:
         QTest::mouseClick(f.cancelButton, Qt::LeftButton);
         QVERIFY(!f.isVisible());
         QCOMPARE(f.result(), int(QDialog::Rejected));
+
+        // Enter where the focus is when the dialog opens, in the editable
+        // delimiter box, is OK too.
+        for (QComboBox* box : {f.delimiterCombobox, f.quotingCombobox}) {
+            f.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&f));
+            box->setFocus();
+            QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+            QVERIFY(!f.isVisible());
+            QCOMPARE(f.result(), int(QDialog::Accepted));
+        }
     }
 };
 FLICKMARROW_TEST(TestOptionsForm)
