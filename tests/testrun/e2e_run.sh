@@ -4,32 +4,17 @@
 # with F9 at record 1, and three presses on the picture write three times and
 # end the run. The first press is held for a while before the button goes up:
 # the next picture comes with the press, so the second time includes the hold.
-set -euo pipefail
-program="$1"
-exec xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
-set -euo pipefail
-work=$(mktemp -d)
-pid=""
-cleanup() { [[ -n $pid ]] && kill $pid 2>/dev/null; rm -rf "$work"; }
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-# Polls a condition (never a fixed wait) for up to 20 s.
-until_true() { local i; for ((i = 0; i < 400; i++)); do eval "$1" && return 0; sleep 0.05; done; fail "timed out: $1"; }
-visible() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
+source "$(dirname "$0")/../support/e2e.sh"
 
 for p in 1 2 3; do
   gst-launch-1.0 -q videotestsrc num-buffers=1 pattern=$p ! video/x-raw,width=800,height=600 \
     ! jpegenc ! filesink location="$work/p$p.jpg"
 done
+start_program "$1"
 
-HOME=$work QT_QPA_PLATFORM=xcb "$1" >"$work/log" 2>&1 &
-pid=$!
-until_true "[[ -n \$(visible \"^Flickmarrow\$\") ]]"
-main=$(visible "^Flickmarrow$")
-
-xdotool windowfocus --sync $main key ctrl+a
+xdotool windowfocus --sync "$main" key ctrl+a
 until_true "[[ -n \$(visible \"^Add New Images\") ]]"
-xdotool windowfocus --sync $(visible "^Add New Images") type "$work/"
+xdotool windowfocus --sync "$(visible "^Add New Images")" type "$work/"
 xdotool key Return
 xdotool type "\"p1.jpg\" \"p2.jpg\" \"p3.jpg\""
 xdotool key Return
@@ -40,21 +25,21 @@ last=""
 for i in 1 2 3; do
   until_true "label=\$(visible \"^Edit Label\"); [[ -n \$label && \$label != \"$last\" ]]"
   last=$label
-  xdotool windowfocus --sync $label type "label$i"
+  xdotool windowfocus --sync "$label" type "label$i"
   xdotool key Return
 done
 until_true "[[ -z \$(visible \"^Edit Label\") ]]"
 
 # Start at record 1 and answer with the pointer.
-xdotool windowfocus --sync $main key ctrl+Home F9
+xdotool windowfocus --sync "$main" key ctrl+Home F9
 until_true "[[ -n \$(visible \"^Run Test\") ]]"
 run=$(visible "^Run Test")
-eval "$(xdotool getwindowgeometry --shell $run)"
+eval "$(xdotool getwindowgeometry --shell "$run")"
 xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
 xdotool mousedown 1 sleep 0.5 mouseup 1 click 1 click 1
 until_true "[[ -z \$(visible \"^Run Test\") ]]"
 
-xdotool windowfocus --sync $main key ctrl+alt+a ctrl+c
+xdotool windowfocus --sync "$main" key ctrl+alt+a ctrl+c
 until_true "[[ \$(xclip -o -selection clipboard 2>/dev/null | grep -c label) -eq 3 ]]"
 table=$(xclip -o -selection clipboard | tr -d "\r")
 echo "$table"
@@ -69,4 +54,3 @@ done
 ms=$((BASH_REMATCH[1] * 1000 + 10#${BASH_REMATCH[3]:-0}))
 ((ms >= 300 && ms < 5000)) || fail "record 2 took ${times[1]}, expected about the 0.5 s hold"
 echo "run completed with pointer presses"
-' _ "$program"

@@ -1,0 +1,35 @@
+# Shared steps of the end-to-end tests that drive the real program on a real
+# X server with xdotool. Source it first thing from such a script: it runs
+# the script again under its own xvfb-run, then provides a scratch folder
+# `work` (removed at exit), the helpers below, and ends the program at exit.
+# shellcheck shell=bash
+set -euo pipefail
+if [[ -z ${FLICKMARROW_E2E_XVFB:-} ]]; then
+  exec env FLICKMARROW_E2E_XVFB=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
+
+work=$(mktemp -d)
+pid=""
+e2e_cleanup() { [[ -n $pid ]] && kill "$pid" 2>/dev/null; rm -rf "$work"; }
+trap e2e_cleanup EXIT
+
+fail() { echo "FAIL: $*"; [[ -f $work/log ]] && tail -20 "$work/log"; exit 1; }
+# Polls a condition (never a fixed wait) for up to 20 s.
+until_true() {
+  local end=$((SECONDS + 20))
+  until eval "$1"; do
+    ((SECONDS < end)) || fail "timed out: $1"
+    sleep 0.05
+  done
+}
+# The first visible window whose title matches the pattern, if any.
+visible() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
+# Starts the program with a fresh home folder and waits for its main window,
+# whose id goes into `main`.
+start_program() {
+  mkdir -p "$work/home"
+  HOME=$work/home QT_QPA_PLATFORM=xcb "$1" >"$work/log" 2>&1 &
+  pid=$!
+  until_true "[[ -n \$(visible \"^Flickmarrow\$\") ]]"
+  main=$(visible "^Flickmarrow$")
+}
