@@ -24,6 +24,6 @@ if [[ "${FLICKMARROW_QUICK:-0}" != 1 ]]; then
   ctest --test-dir build/asan --output-on-failure -j "$jobs" -E '^e2e_'
 
   cmake --preset fuzz >/dev/null
-  cmake --build --preset fuzz -j "$jobs"
+  cmake --build --preset fuzz -j "$jobs" --target fuzzers
   scripts/fuzz-smoke.sh build/fuzz
 fi
