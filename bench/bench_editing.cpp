@@ -1,5 +1,6 @@
 // Editing a long list in the real main window: removing, adding and copying
 // records of a list with many rows.
+#include "benchmain.h"
 #include "app/mainform.h"
 #include "app/windows.h"
 #include "common/dialogs.h"
@@ -94,13 +95,5 @@ BENCHMARK(selectAllAndCopy)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecon
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

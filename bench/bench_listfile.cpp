@@ -1,6 +1,7 @@
 // Saving and opening a long list: the reader and writer alone, the real
 // "Open List" and "Save List" of the main window, and Python's csv module on
 // the same file as a reference.
+#include "benchmain.h"
 #include "app/mainform.h"
 #include "app/windows.h"
 #include "common/dialogs.h"
@@ -155,15 +156,9 @@ BENCHMARK(pythonCsvWrite)->UseManualTime()->Iterations(1)->Unit(benchmark::kMill
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    theFixture = new Fixture;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    delete theFixture;
-    return 0;
+    return runBenchmarks(argc, argv, [] {
+        theFixture = new Fixture;
+        benchmark::RunSpecifiedBenchmarks();
+        delete theFixture;
+    });
 }

@@ -1,5 +1,6 @@
 // Printing a long list to PDF through Qt's printer: layout, drawing and
 // writing the file.
+#include "benchmain.h"
 #include "printing/printercanvas.h"
 #include "printing/printtable.h"
 
@@ -56,13 +57,5 @@ BENCHMARK(printListToPdf)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)-
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

@@ -6,6 +6,7 @@
 // the same files one by one on one core, and the memory it takes.
 // `pressToBufferedPicture`: the same press when the next picture is a hit in
 // the buffer.
+#include "benchmain.h"
 #include "app/mainform.h"
 #include "app/windows.h"
 #include "common/dialogs.h"
@@ -273,13 +274,5 @@ BENCHMARK(pressToBufferedPicture)->Iterations(kPresses)->UseManualTime()->Unit(b
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }
