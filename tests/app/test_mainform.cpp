@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 class TestMainForm : public QObject {
     Q_OBJECT
@@ -189,6 +190,27 @@ private slots:
         QCOMPARE(app.dialogs.documents, QStringList{app.path(QStringLiteral("usersGuide.pdf"))});
         QCOMPARE(app.main().statusText(),
                  viewerStarts ? QStringLiteral("New list created.") : QStringLiteral("Error opening help file!"));
+    }
+
+    void helpFindsTheInstalledGuide()
+    {
+        // An installed program lives in bin/ and keeps its guide in
+        // share/flickmarrow/ beside it.
+        QTemporaryDir prefix;
+        QVERIFY(QDir(prefix.path()).mkpath(QStringLiteral("bin")));
+        QVERIFY(QDir(prefix.path()).mkpath(QStringLiteral("share/flickmarrow")));
+        const QString guide = prefix.filePath(QStringLiteral("share/flickmarrow/usersGuide.pdf"));
+        QFile file(guide);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        const QString oldCwd = QDir::currentPath();
+        ScriptedDialogs dialogs;
+        createWindows(dialogs, prefix.filePath(QStringLiteral("bin")) + '/');
+        MainForm->Help2Click();
+        QCOMPARE(dialogs.documents, QStringList{guide});
+        QCOMPARE(MainForm->statusText(), QStringLiteral("New list created."));
+        destroyWindows();
+        QDir::setCurrent(oldCwd);
     }
 
     void menuCaptionsAndShortcuts_data()
