@@ -130,7 +130,10 @@ QString location(const QString& appDir, const QString& fileName)
 {
     const QString inAppDir = QDir(appDir).filePath(fileName);
     const QFileInfo folder(appDir);
-    if (QFileInfo::exists(inAppDir) || (folder.isDir() && folder.isWritable()))
+    // An installed program (its data in ../share/flickmarrow) keeps each
+    // user's options apart, even where its folder happens to be writable.
+    const bool installed = QFileInfo(QDir(appDir).filePath(QStringLiteral("../share/flickmarrow"))).isDir();
+    if (QFileInfo::exists(inAppDir) || (!installed && folder.isDir() && folder.isWritable()))
         return inAppDir;
     return QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)).filePath(fileName);
 }

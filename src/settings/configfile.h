@@ -25,9 +25,9 @@ ReadResult read(const QByteArray& bytes, const Options& start = {});
 // The file for these options, UTF-8 with CR LF line ends.
 QByteArray write(const Options& options);
 
-// Where the file lives: in the program's folder when that folder is writable
-// or already holds the file (a portable copy), otherwise in the user's
-// configuration folder, since an installed program's folder is read-only.
+// Where the file lives: in the program's folder when that folder already
+// holds the file, or is writable and not an installed program's (a portable
+// copy); otherwise in the user's configuration folder.
 QString location(const QString& appDir, const QString& fileName);
 
 } // namespace configfile

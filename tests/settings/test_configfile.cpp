@@ -179,6 +179,16 @@ private slots:
         const QString user = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
         QVERIFY(user.startsWith(userConfig.path()));
         QCOMPARE(configfile::location(missing, name), QDir(user).filePath(name));
+        // An installed program's folder, writable or not, leaves it to the
+        // user's folder, unless a file is already there.
+        QVERIFY(QDir(appDir.path()).mkpath(QStringLiteral("bin")));
+        QVERIFY(QDir(appDir.path()).mkpath(QStringLiteral("share/flickmarrow")));
+        const QString bin = appDir.filePath(QStringLiteral("bin/"));
+        QCOMPARE(configfile::location(bin, name), QDir(user).filePath(name));
+        QFile present(bin + name);
+        QVERIFY(present.open(QIODevice::WriteOnly));
+        present.close();
+        QCOMPARE(configfile::location(bin, name), bin + name);
         qputenv("XDG_CONFIG_HOME", oldXdg);
     }
 };
