@@ -151,17 +151,19 @@ void StringGrid::setAllRows(std::vector<GridRow> rows)
 
 GridRect StringGrid::selection() const
 {
-    const QModelIndexList rows = selectionModel()->selectedRows();
-    if (rows.isEmpty()) {
+    // The selection is kept as ranges, so its rectangle comes from them
+    // without listing every selected row (Select All on a long list).
+    const QItemSelection ranges = selectionModel()->selection();
+    if (ranges.isEmpty()) {
         const QModelIndex current = currentIndex();
         const int r = current.isValid() ? current.row() + 1 : 1;
         return {1, r, ColCount - 1, r};
     }
-    int top = rows.first().row();
-    int bottom = top;
-    for (const QModelIndex& i : rows) {
-        top = std::min(top, i.row());
-        bottom = std::max(bottom, i.row());
+    int top = ranges.first().top();
+    int bottom = ranges.first().bottom();
+    for (const QItemSelectionRange& range : ranges) {
+        top = std::min(top, range.top());
+        bottom = std::max(bottom, range.bottom());
     }
     return {1, top + 1, ColCount - 1, bottom + 1};
 }

@@ -69,7 +69,6 @@ public:
     void selectRow(int r) { setSelection({1, r, ColCount - 1, r}); }
 
     int colWidth(int col) const { return columnWidth(col); }
-    void setColWidth(int col, int width) { setColumnWidth(col, width); }
 
     GridModel* gridModel() const { return model_; }
 

@@ -29,9 +29,7 @@ open_list "$work/demo/demo.csv"
 
 # Run from record 1: three presses on the picture, then End.
 xdotool windowfocus --sync "$main" key ctrl+Home F9
-until_true "[[ -n \$(visible \"^Run Test\") ]]"
-eval "$(xdotool getwindowgeometry --shell "$(visible "^Run Test")")"
-xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+point_at_run_window
 xdotool click 1 click 1 click 1
 xdotool key ctrl+e
 until_true "[[ -z \$(visible \"^Run Test\") ]]"
@@ -45,13 +43,13 @@ confirm_options
 until_true "[[ -s $work/demo/timed.csv ]]"
 open_list "$work/demo/timed.csv"
 
-xdotool windowfocus --sync "$main" key ctrl+alt+a ctrl+c
-until_true "[[ \$(xclip -o -selection clipboard 2>/dev/null | grep -c pictures/) -eq 12 ]]"
-table=$(xclip -o -selection clipboard | tr -d "\r")
+copy_table
+until_true "[[ \$(clipboard | grep -c pictures/) -eq 12 ]]"
+table=$(clipboard)
 echo "$table"
 mapfile -t times < <(echo "$table" | awk -F"\t" '/pictures\// { print $4 }')
 for i in 0 1 2; do
-  [[ ${times[$i]} =~ ^([0-9]+:)?([0-9]+:)?[0-9]+(\.[0-9]+)?$ ]] || fail "record $((i + 1)) has no reaction time: \"${times[$i]}\""
+  is_reaction_time "${times[$i]}" || fail "record $((i + 1)) has no reaction time: \"${times[$i]}\""
 done
 [[ -z ${times[5]} ]] || fail "record 6 was never shown but has \"${times[5]}\""
 echo "three reaction times written, saved and read back"

@@ -33,3 +33,16 @@ start_program() {
   until_true "[[ -n \$(visible \"^Flickmarrow\$\") ]]"
   main=$(visible "^Flickmarrow$")
 }
+# Select All and Copy in the main window: the table goes to the clipboard.
+copy_table() { xdotool windowfocus --sync "$main" key ctrl+alt+a ctrl+c; }
+# The clipboard's text, without the CRs of its line ends.
+clipboard() { xclip -o -selection clipboard 2>/dev/null | tr -d "\r"; }
+# Waits for the run window and puts the pointer in the middle of its picture.
+point_at_run_window() {
+  until_true "[[ -n \$(visible \"^Run Test\") ]]"
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  eval "$(xdotool getwindowgeometry --shell "$(visible "^Run Test")")"
+  xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+}
+# True for a reaction-time text: [hours:][minutes:]seconds[.milliseconds].
+is_reaction_time() { [[ $1 =~ ^([0-9]+:)?([0-9]+:)?[0-9]+(\.[0-9]+)?$ ]]; }

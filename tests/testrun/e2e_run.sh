@@ -32,20 +32,17 @@ until_true "[[ -z \$(visible \"^Edit Label\") ]]"
 
 # Start at record 1 and answer with the pointer.
 xdotool windowfocus --sync "$main" key ctrl+Home F9
-until_true "[[ -n \$(visible \"^Run Test\") ]]"
-run=$(visible "^Run Test")
-eval "$(xdotool getwindowgeometry --shell "$run")"
-xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+point_at_run_window
 xdotool mousedown 1 sleep 0.5 mouseup 1 click 1 click 1
 until_true "[[ -z \$(visible \"^Run Test\") ]]"
 
-xdotool windowfocus --sync "$main" key ctrl+alt+a ctrl+c
-until_true "[[ \$(xclip -o -selection clipboard 2>/dev/null | grep -c label) -eq 3 ]]"
-table=$(xclip -o -selection clipboard | tr -d "\r")
+copy_table
+until_true "[[ \$(clipboard | grep -c label) -eq 3 ]]"
+table=$(clipboard)
 echo "$table"
 mapfile -t times < <(echo "$table" | awk -F"\t" "/label/ { print \$4 }")
 for t in "${times[@]}"; do
-  [[ $t =~ ^([0-9]+:)?([0-9]+:)?[0-9]+(\.[0-9]+)?$ ]] || fail "not a reaction time: \"$t\""
+  is_reaction_time "$t" || fail "not a reaction time: \"$t\""
 done
 # Record 2 was on screen from the first press (less its loading) through the
 # hold; had the release counted, it would have taken a few milliseconds.
