@@ -1,0 +1,49 @@
+#pragma once
+#include <QDateTime>
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+
+// What a run reports as it goes, for whoever keeps a record of it (the run
+// log). Times are milliseconds of the run's steady clock since the run
+// started.
+namespace runevents {
+
+// How a record's visit ended.
+enum class Response {
+    Press,   // the subject pressed on the picture
+    End,     // "End" from the menu or its shortcut
+    Close,   // the window's close box, Alt+F4, or the end of the list after a failure
+    Restart, // "Restart" went back to the first record
+    None,    // the picture could not be presented: nothing to respond to
+};
+
+// One visit of a record: from the moment the run tried to present it to the
+// moment it moved on. A record that is presented twice (Restart) is two
+// visits.
+struct Visit {
+    int record = 0;       // row of the record in the table
+    QString label;        // column 1
+    QString file;         // the picture file, absolute, as the run resolved it
+    bool shown = false;   // the picture was on screen and the clock ran for it
+    Response response = Response::None;
+    QString reactionText; // what was written into the table, empty when nothing was
+    std::optional<qint64> onsetMs;    // picture on screen (clock start)
+    std::optional<qint64> responseMs; // the response that ended the visit
+    bool bufferHit = false;           // the picture came from the image buffer as a hit
+};
+
+class Listener {
+public:
+    virtual ~Listener() = default;
+    // A run begins: the wall-clock time of its start (with the local offset)
+    // and the list file's name (empty for a list never saved).
+    virtual void runStarted(const QDateTime& start, const QString& listFileName) = 0;
+    // A visit ended. Called before the next picture is presented.
+    virtual void visitEnded(const Visit& visit) = 0;
+    // The run's window closed.
+    virtual void runEnded() = 0;
+};
+
+} // namespace runevents
