@@ -44,6 +44,9 @@ public:
     virtual void visitEnded(const Visit& visit) = 0;
     // The run's window closed.
     virtual void runEnded() = 0;
+    // Text added to the status line after the run ("Results saved to ...");
+    // empty for nothing to say.
+    virtual QString summary() const { return {}; }
 };
 
 } // namespace runevents
