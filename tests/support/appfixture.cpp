@@ -1,5 +1,7 @@
 #include "support/appfixture.h"
 
+#include "testrun/runlog.h"
+
 #include <QFile>
 
 AppFixture::AppFixture()
@@ -16,6 +18,8 @@ AppFixture::~AppFixture()
 void AppFixture::create()
 {
     createWindows(dialogs, appDir());
+    // Runs log into the scratch folder, never into the user's own.
+    ResultsLog->setFolder(path(QStringLiteral("results")));
 }
 
 void AppFixture::writeFile(const QString& name, const QByteArray& bytes) const

@@ -1,0 +1,239 @@
+#include "testrun/runlog.h"
+
+#include "common/dialogs.h"
+#include "testrun/reactiontime.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QStringList>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace runlog {
+namespace {
+
+using runevents::Response;
+
+QString yesNo(bool value)
+{
+    return value ? QStringLiteral("yes") : QStringLiteral("no");
+}
+
+QString responseWord(Response response)
+{
+    switch (response) {
+    case Response::Press:
+        return QStringLiteral("press");
+    case Response::End:
+        return QStringLiteral("end");
+    case Response::Close:
+        return QStringLiteral("close");
+    case Response::Restart:
+        return QStringLiteral("restart");
+    case Response::None:
+        break;
+    }
+    return QStringLiteral("none");
+}
+
+QString number(const std::optional<qint64>& value)
+{
+    return value ? QString::number(*value) : QString();
+}
+
+void appendCell(QString& line, const QString& cell)
+{
+    if (!line.isEmpty())
+        line += QLatin1Char(',');
+    const bool quote = cell.contains(QLatin1Char(',')) || cell.contains(QLatin1Char('"'))
+        || cell.contains(QLatin1Char('\r')) || cell.contains(QLatin1Char('\n'));
+    if (!quote) {
+        line += cell;
+        return;
+    }
+    line += QLatin1Char('"');
+    for (const QChar c : cell) {
+        if (c == QLatin1Char('"'))
+            line += QLatin1Char('"');
+        line += c;
+    }
+    line += QLatin1Char('"');
+}
+
+QString shown(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// Makes a new name in the folder last across a power cut; best effort, as
+// the lines themselves are what matters.
+void syncFolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+} // namespace
+
+QString defaultFolder()
+{
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return data.isEmpty() ? QString() : data + QStringLiteral("/results");
+}
+
+QByteArray header()
+{
+    return QByteArrayLiteral("run_start,record,label,file,shown,response,reaction_text,reaction_ms,onset_ms,"
+                             "response_ms,buffer_hit\r\n");
+}
+
+QByteArray line(const QString& runStart, const runevents::Visit& visit)
+{
+    QString text;
+    text.reserve(128 + visit.label.size() + visit.file.size());
+    appendCell(text, runStart);
+    appendCell(text, QString::number(visit.record));
+    appendCell(text, visit.label);
+    appendCell(text, visit.file);
+    appendCell(text, yesNo(visit.shown));
+    appendCell(text, responseWord(visit.response));
+    appendCell(text, visit.reactionText);
+    appendCell(text, number(reactiontime::textToMs(visit.reactionText)));
+    appendCell(text, number(visit.onsetMs));
+    appendCell(text, number(visit.responseMs));
+    appendCell(text, yesNo(visit.bufferHit));
+    text += QStringLiteral("\r\n");
+    return text.toUtf8();
+}
+
+QString isoTime(const QDateTime& time)
+{
+    const int offset = time.offsetFromUtc();
+    const int minutes = std::abs(offset) / 60;
+    return time.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz")) + QLatin1Char(offset < 0 ? '-' : '+')
+        + QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString fileName(const QString& listFileName, const QDateTime& start, int attempt)
+{
+    QString base = QFileInfo(listFileName).completeBaseName();
+    if (base.isEmpty())
+        base = QStringLiteral("untitled");
+    QString name = base + QLatin1Char('_') + start.toString(QStringLiteral("yyyy-MM-dd_HHmmss"));
+    if (attempt > 1)
+        name += QLatin1Char('-') + QString::number(attempt);
+    return name + QStringLiteral(".csv");
+}
+
+QString openResultsFolder(Dialogs& dialogs, const QString& folder)
+{
+    if (folder.isEmpty() || !QDir().mkpath(folder) || !dialogs.openDocument(folder))
+        return QStringLiteral("Error opening results folder %1!").arg(shown(folder));
+    return QStringLiteral("Results folder opened: %1.").arg(shown(folder));
+}
+
+} // namespace runlog
+
+RunLog::RunLog(QString folder)
+    : folder_(std::move(folder))
+{
+}
+
+RunLog::~RunLog()
+{
+    close();
+}
+
+void RunLog::runStarted(const QDateTime& start, const QString& listFileName)
+{
+    close();
+    started_ = true;
+    failed_ = false;
+    path_ = folder_;
+    try {
+        runStart_ = runlog::isoTime(start);
+        if (folder_.isEmpty() || !QDir().mkpath(folder_))
+            return fail();
+        // Created exclusively: a file of an earlier run is never touched,
+        // even one of the same second.
+        const QDir folder(folder_);
+        for (int attempt = 1; fd_ < 0; ++attempt) {
+            path_ = folder.filePath(runlog::fileName(listFileName, start, attempt));
+            fd_ = ::open(QFile::encodeName(path_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0666);
+            if (fd_ < 0 && (errno != EEXIST || attempt == 1000))
+                return fail();
+        }
+        if (!append(runlog::header()))
+            return fail();
+        runlog::syncFolder(folder_);
+    } catch (...) {
+        fail();
+    }
+}
+
+void RunLog::visitEnded(const runevents::Visit& visit)
+{
+    if (fd_ < 0)
+        return;
+    try {
+        if (!append(runlog::line(runStart_, visit)))
+            fail();
+    } catch (...) {
+        fail();
+    }
+}
+
+void RunLog::runEnded()
+{
+    close();
+}
+
+QString RunLog::summary() const
+{
+    if (!started_)
+        return {};
+    const QString file = QDir::toNativeSeparators(path_);
+    return failed_ ? QStringLiteral("Error saving results to %1!").arg(file)
+                   : QStringLiteral("Results saved to %1.").arg(file);
+}
+
+bool RunLog::append(const QByteArray& bytes)
+{
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd_, data, size_t(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        left -= written;
+    }
+    while (::fdatasync(fd_) != 0)
+        if (errno != EINTR)
+            return false;
+    return true;
+}
+
+void RunLog::fail()
+{
+    failed_ = true;
+    close();
+}
+
+void RunLog::close()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+}
