@@ -10,6 +10,9 @@
 #include <QStringList>
 
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
@@ -70,6 +73,14 @@ QString shown(const QString& path)
     return QDir::toNativeSeparators(path);
 }
 
+bool dataSync(int fd)
+{
+    while (::fdatasync(fd) != 0)
+        if (errno != EINTR)
+            return false;
+    return true;
+}
+
 // Makes a new name in the folder last across a power cut; best effort, as
 // the lines themselves are what matters.
 void syncFolder(const QString& folder)
@@ -82,6 +93,84 @@ void syncFolder(const QString& folder)
 }
 
 } // namespace
+
+class DiskSync {
+public:
+    // Syncs `fd`, which must stay open until finish() has returned.
+    explicit DiskSync(int fd);
+    ~DiskSync();
+    // Lines were written: have them synced (one sync covers all so far).
+    void request();
+    // Waits for the syncs asked for so far, then ends the thread.
+    void finish();
+    // A sync failed.
+    bool failed() const
+    {
+        const std::lock_guard lock(mutex_);
+        return failed_;
+    }
+
+private:
+    void run();
+
+    const int fd_;
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    quint64 requested_ = 0;
+    quint64 synced_ = 0;
+    bool stop_ = false;
+    bool failed_ = false;
+    std::thread thread_; // last, so it starts with everything above ready
+};
+
+DiskSync::DiskSync(int fd)
+    : fd_(fd)
+    , thread_([this] { run(); })
+{
+}
+
+DiskSync::~DiskSync()
+{
+    finish();
+}
+
+void DiskSync::request()
+{
+    {
+        const std::lock_guard lock(mutex_);
+        ++requested_;
+    }
+    wake_.notify_one();
+}
+
+void DiskSync::finish()
+{
+    {
+        const std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_one();
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void DiskSync::run()
+{
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return requested_ != synced_ || stop_; });
+        if (requested_ == synced_)
+            return; // stopped with everything on the disk
+        // One sync covers every line written before it starts.
+        const quint64 upTo = requested_;
+        lock.unlock();
+        const bool ok = dataSync(fd_);
+        lock.lock();
+        synced_ = upTo;
+        if (!ok)
+            failed_ = true;
+    }
+}
 
 QString defaultFolder()
 {
@@ -160,34 +249,46 @@ void RunLog::runStarted(const QDateTime& start, const QString& listFileName)
     path_ = folder_;
     try {
         runStart_ = runlog::isoTime(start);
-        if (folder_.isEmpty() || !QDir().mkpath(folder_))
-            return fail();
+        if (folder_.isEmpty() || !QDir().mkpath(folder_)) {
+            failed_ = true;
+            return;
+        }
         // Created exclusively: a file of an earlier run is never touched,
         // even one of the same second.
         const QDir folder(folder_);
         for (int attempt = 1; fd_ < 0; ++attempt) {
             path_ = folder.filePath(runlog::fileName(listFileName, start, attempt));
             fd_ = ::open(QFile::encodeName(path_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0666);
-            if (fd_ < 0 && (errno != EEXIST || attempt == 1000))
-                return fail();
+            if (fd_ < 0 && (errno != EEXIST || attempt == 1000)) {
+                failed_ = true;
+                return;
+            }
         }
-        if (!append(runlog::header()))
-            return fail();
+        // Before the first picture, so the run may wait for the disk here.
+        if (!append(runlog::header()) || !runlog::dataSync(fd_)) {
+            failed_ = true;
+            return close();
+        }
         runlog::syncFolder(folder_);
+        sync_ = std::make_unique<runlog::DiskSync>(fd_);
     } catch (...) {
-        fail();
+        failed_ = true;
+        close();
     }
 }
 
 void RunLog::visitEnded(const runevents::Visit& visit)
 {
-    if (fd_ < 0)
+    if (fd_ < 0 || failed_)
         return;
     try {
-        if (!append(runlog::line(runStart_, visit)))
-            fail();
+        if (!sync_ || sync_->failed() || !append(runlog::line(runStart_, visit))) {
+            failed_ = true;
+            return;
+        }
+        sync_->request();
     } catch (...) {
-        fail();
+        failed_ = true;
     }
 }
 
@@ -219,20 +320,17 @@ bool RunLog::append(const QByteArray& bytes)
         data += written;
         left -= written;
     }
-    while (::fdatasync(fd_) != 0)
-        if (errno != EINTR)
-            return false;
     return true;
-}
-
-void RunLog::fail()
-{
-    failed_ = true;
-    close();
 }
 
 void RunLog::close()
 {
+    if (sync_) {
+        sync_->finish();
+        if (sync_->failed())
+            failed_ = true;
+        sync_.reset();
+    }
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;

@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <memory>
+
 class Dialogs;
 
 // The run log: one CSV file per run in the results folder, one line per
@@ -39,11 +41,18 @@ QString fileName(const QString& listFileName, const QDateTime& start, int attemp
 // desktop's file manager. Returns the text for the status line.
 QString openResultsFolder(Dialogs& dialogs, const QString& folder);
 
+// Forces what was written to a file onto the disk, on a thread of its own.
+class DiskSync;
+
 } // namespace runlog
 
-// Writes a log for every run it hears of. A failure to create or write the
-// file never reaches the run: the log stops, later visits cost nothing, and
-// the summary says so.
+// Writes a log for every run it hears of. Each line is written to the file
+// before visitEnded returns, so it survives the program being killed at any
+// moment after; forcing it onto the disk (against a power cut) follows at
+// once on a thread of its own, since that takes milliseconds the subject
+// would otherwise spend looking at the previous picture. A failure to create
+// or write the file never reaches the run: the log stops, later visits cost
+// nothing, and the summary says so.
 class RunLog : public runevents::Listener {
 public:
     explicit RunLog(QString folder = runlog::defaultFolder());
@@ -55,27 +64,29 @@ public:
     // Takes effect at the next run.
     void setFolder(const QString& folder) { folder_ = folder; }
 
-    // The last run's file (empty before the first run, or when it could not
-    // be created), and whether writing it failed.
+    // The last run's file, or the folder when no file could be made there;
+    // empty before the first run.
     QString filePath() const { return path_; }
+    // Writing the last run's log failed (known for certain once it ended).
     bool failed() const { return failed_; }
 
     void runStarted(const QDateTime& start, const QString& listFileName) override;
     void visitEnded(const runevents::Visit& visit) override;
+    // Waits until every line is on the disk and closes the file.
     void runEnded() override;
     // "Results saved to <file>." or "Error saving results to <file>!".
     QString summary() const override;
 
 private:
-    // Appends the bytes and forces them to disk; false on any failure.
+    // Appends the bytes to the file; false on any failure.
     bool append(const QByteArray& bytes);
-    void fail();
     void close();
 
     QString folder_;
     QString path_;
     QString runStart_;
     int fd_ = -1;
+    std::unique_ptr<runlog::DiskSync> sync_;
     bool started_ = false;
     bool failed_ = false;
 };
