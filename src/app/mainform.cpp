@@ -104,7 +104,7 @@ void TMainForm::buildMenu()
     File1->addSeparator();
     Print1 = item(File1, "Print1", QStringLiteral("Print..."), QKeySequence(Qt::CTRL | Qt::Key_P), &TMainForm::Print1Click);
     File1->addSeparator();
-    OpenResultsFolder1 = item(File1, "OpenResultsFolder1", QStringLiteral("Open Results Folder"), QKeySequence(), &TMainForm::OpenResultsFolder1Click);
+    OpenResultsFolder1 = item(File1, "OpenResultsFolder1", QStringLiteral("Open Results &Folder"), QKeySequence(), &TMainForm::OpenResultsFolder1Click);
     File1->addSeparator();
     Exit1 = item(File1, "Exit1", QStringLiteral("Exit"), QKeySequence(Qt::CTRL | Qt::Key_X), &TMainForm::Exit1Click);
 

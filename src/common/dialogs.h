@@ -19,8 +19,7 @@ public:
     // Runs a modal window and returns its result (QDialog::Accepted or Rejected).
     virtual int exec(QDialog& dialog) = 0;
 
-    // Hands a document to the desktop's default viewer (a folder to its file
-    // manager); false when that failed.
+    // Hands a document to the desktop's default viewer; false when that failed.
     virtual bool openDocument(const QString& path) = 0;
 
     // File dialogs. An empty result (or list) means the user cancelled.

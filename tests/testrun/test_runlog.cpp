@@ -343,7 +343,8 @@ for name in sys.argv[1:]:
         const QString folder = app.path(QStringLiteral("results"));
         QCOMPARE(ResultsLog->folder(), folder);
         QVERIFY(!QFileInfo::exists(folder));
-        QCOMPARE(app.main().OpenResultsFolder1->text(), QStringLiteral("Open Results Folder"));
+        // The caption, with its access letter (Alt+F, F).
+        QCOMPARE(app.main().OpenResultsFolder1->text(), QStringLiteral("Open Results &Folder"));
         QVERIFY(app.main().File1->actions().contains(app.main().OpenResultsFolder1));
 
         app.main().OpenResultsFolder1->trigger();
