@@ -11,9 +11,10 @@
 
 #include <cerrno>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
-#include <cstdlib>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -49,23 +50,17 @@ QString number(const std::optional<qint64>& value)
     return value ? QString::number(*value) : QString();
 }
 
-void appendCell(QString& line, const QString& cell)
+// A cell as it stands in the file: quoted when it holds the delimiter, a
+// quotation mark or a line end, the mark then doubled.
+QString csvCell(const QString& cell)
 {
-    if (!line.isEmpty())
-        line += QLatin1Char(',');
     const bool quote = cell.contains(QLatin1Char(',')) || cell.contains(QLatin1Char('"'))
         || cell.contains(QLatin1Char('\r')) || cell.contains(QLatin1Char('\n'));
-    if (!quote) {
-        line += cell;
-        return;
-    }
-    line += QLatin1Char('"');
-    for (const QChar c : cell) {
-        if (c == QLatin1Char('"'))
-            line += QLatin1Char('"');
-        line += c;
-    }
-    line += QLatin1Char('"');
+    if (!quote)
+        return cell;
+    QString quoted = cell;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
 QString shown(const QString& path)
@@ -186,19 +181,23 @@ QByteArray header()
 
 QByteArray line(const QString& runStart, const runevents::Visit& visit)
 {
+    const QStringList cells = {
+        runStart,
+        QString::number(visit.record),
+        visit.label,
+        visit.file,
+        yesNo(visit.shown),
+        responseWord(visit.response),
+        visit.reactionText,
+        number(reactiontime::textToMs(visit.reactionText)),
+        number(visit.onsetMs),
+        number(visit.responseMs),
+        yesNo(visit.bufferHit),
+    };
     QString text;
-    text.reserve(128 + visit.label.size() + visit.file.size());
-    appendCell(text, runStart);
-    appendCell(text, QString::number(visit.record));
-    appendCell(text, visit.label);
-    appendCell(text, visit.file);
-    appendCell(text, yesNo(visit.shown));
-    appendCell(text, responseWord(visit.response));
-    appendCell(text, visit.reactionText);
-    appendCell(text, number(reactiontime::textToMs(visit.reactionText)));
-    appendCell(text, number(visit.onsetMs));
-    appendCell(text, number(visit.responseMs));
-    appendCell(text, yesNo(visit.bufferHit));
+    for (const QString& cell : cells)
+        text += csvCell(cell) + QLatin1Char(',');
+    text.chop(1);
     text += QStringLiteral("\r\n");
     return text.toUtf8();
 }

@@ -140,6 +140,8 @@ private slots:
         QCOMPARE(readAll(other.fileName()), QByteArray("keep me"));
 
         QCOMPARE(runlog::fileName(QString(), logvisits::start()), QStringLiteral("untitled_2026-12-16_101502.csv"));
+        // Every line has all eleven cells, whatever is empty.
+        QCOMPARE(runlog::line(QString(), Visit{}), QByteArray(",0,,,no,none,,,,,no\r\n"));
         QCOMPARE(runlog::fileName(QStringLiteral("/a/b/my.list.txt"), logvisits::start().addSecs(1)),
                  QStringLiteral("my.list_2026-12-16_101503.csv"));
         // West of UTC, and an offset that is not a whole hour.
