@@ -58,7 +58,7 @@ void PictureView::paintEvent(QPaintEvent*)
 void PictureView::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
-        emit pressed();
+        emit pressed(event->timestamp());
     else
         QWidget::mousePressEvent(event);
 }
