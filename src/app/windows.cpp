@@ -23,11 +23,15 @@ void createWindows(Dialogs& dialogs, const QString& appDir)
     OptionsForm = new TOptionsForm(MainForm);
     RunForm = new TRunForm(MainForm);
     AboutForm = new TAboutForm(MainForm);
+    // Every run writes its log.
     ResultsLog = new RunLog;
+    RunForm->setRunListener(ResultsLog);
 }
 
 void destroyWindows()
 {
+    if (RunForm)
+        RunForm->setRunListener(nullptr);
     delete ResultsLog;
     ResultsLog = nullptr;
     delete AboutForm;

@@ -1,9 +1,12 @@
 #include "logvisits.h"
+#include "runfixture.h"
 #include "support/appfixture.h"
 #include "support/testmain.h"
+#include "settings/optionsform.h"
 #include "testrun/runlog.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -336,6 +339,108 @@ for name in sys.argv[1:]:
         // not mean seconds (hence reaction_ms).
         QCOMPARE(out[5], QStringLiteral("object|int64|object|object|object|object|float64|float64|float64|int64|object"));
         QCOMPARE(out[6], QStringLiteral("749.0|nan"));
+    }
+
+    void realRunWritesTheLog()
+    {
+        // A run through the presentation window: a press, a missing picture,
+        // Restart, a press after a missing picture, End; then a second run in
+        // the same second, buffer on, left by the close box.
+        RunFixture run;
+        run.app.attachRunLog();
+        const QString a = run.picture("a.bmp", Qt::red);
+        const QString gone = run.app.path("gone.bmp");
+        const QString c = run.picture("c.bmp", Qt::blue);
+        run.records({a, gone, c});
+        run.grid().setCell(1, 1, QStringLiteral("cat, \"tabby\""));
+        run.app.main().ListFileName = run.app.path("demo.csv");
+        run.clock->set({QTime(12, 0)});
+        run.onRun([&](TRunForm& f) {
+            QTRY_VERIFY(!f.clockAwaitsPaint());
+            run.clock->set({QTime(12, 0, 2)});
+            run.press(); // record 1; record 2 cannot be shown
+            run.clock->set({QTime(12, 0, 3)});
+            run.press(); // leaves record 2 without a time; record 3 appears
+            run.clock->set({QTime(12, 0, 4, 500)});
+            QTest::keyClick(&f, Qt::Key_R, Qt::ControlModifier);
+            run.clock->set({QTime(12, 0, 5, 505)});
+            run.press(); // record 1 again; record 2 again missing
+            run.clock->set({QTime(12, 0, 6)});
+            run.press();
+            run.clock->set({QTime(12, 0, 7, 234)});
+            f.End2->trigger();
+        });
+        run.app.main().RunTest();
+        QVERIFY(!run.leftOpen);
+        const QString first = run.app.path("results/demo_2026-12-16_090000.csv");
+        QCOMPARE(run.app.main().statusText(),
+                 QStringLiteral("Running test completed. 1 picture not shown: record 2. Results saved to %1.").arg(first));
+        const QByteArray start = "2026-12-16T09:00:00.000+01:00,";
+        const QByteArray cat = "1,\"cat, \"\"tabby\"\"\"," + a.toUtf8();
+        const QByteArray missing = "2,label," + gone.toUtf8();
+        const QByteArray blue = "3,label," + c.toUtf8();
+        QCOMPARE(readAll(first), runlog::header()
+                     + start + cat + ",yes,press,2,2000,0,2000,no\r\n"
+                     + start + missing + ",no,none,,,,,no\r\n"
+                     + start + blue + ",yes,restart,,,3000,4500,no\r\n"
+                     + start + cat + ",yes,press,1.5,1005,4500,5505,no\r\n"
+                     + start + missing + ",no,none,,,,,no\r\n"
+                     + start + blue + ",yes,end,1.234,1234,6000,7234,no\r\n");
+
+        // The next run starts in the same second (the fake wall clock stands
+        // still): a file of its own.
+        OptionsForm->bufferCheckBox->setChecked(true);
+        run.grid().selectRow(3);
+        run.clock->set({QTime(13, 0)});
+        run.onRun([&](TRunForm& f) {
+            QTRY_VERIFY(!f.clockAwaitsPaint());
+            run.clock->set({QTime(13, 0, 0, 50)});
+            f.close();
+        });
+        run.app.main().RunTest();
+        const QString second = run.app.path("results/demo_2026-12-16_090000-2.csv");
+        QCOMPARE(run.app.main().statusText(), QStringLiteral("Running test completed. Results saved to %1.").arg(second));
+        QCOMPARE(readAll(second), runlog::header() + start + blue + ",yes,close,0.50,50,0,50,no\r\n");
+        QCOMPARE(QDir(run.app.path("results")).entryList(QDir::Files).size(), 2);
+    }
+
+    void unwritableFolderLeavesTheRealRunAlone()
+    {
+        RunFixture run;
+        run.app.attachRunLog();
+        run.app.writeFile(QStringLiteral("plain"), "x");
+        const QString blocked = run.app.path("plain/results");
+        ResultsLog->setFolder(blocked);
+        run.records({run.picture("a.bmp", Qt::red), run.picture("b.bmp", Qt::blue)});
+        run.clock->set({QTime(12, 0)});
+        run.onRun([&](TRunForm& f) {
+            QTRY_VERIFY(!f.clockAwaitsPaint());
+            run.clock->set({QTime(12, 0, 1, 5)});
+            run.press();
+            QVERIFY(f.isVisible());
+            QCOMPARE(run.shownColor(), QColor(Qt::blue));
+            run.clock->set({QTime(12, 0, 2)});
+            run.press();
+        });
+        run.app.main().RunTest();
+        QVERIFY(!run.leftOpen);
+        QCOMPARE(run.grid().cell(3, 1), QStringLiteral("1.4"));
+        QCOMPARE(run.grid().cell(3, 2), QStringLiteral("0.995"));
+        QCOMPARE(run.app.main().statusText(),
+                 QStringLiteral("Running test completed. Error saving results to %1!").arg(blocked));
+    }
+
+    void theProgramLogsEveryRun()
+    {
+        ScriptedDialogs dialogs;
+        QTemporaryDir dir;
+        const QString cwd = QDir::currentPath();
+        createWindows(dialogs, dir.path() + '/');
+        QVERIFY(ResultsLog);
+        QCOMPARE(RunForm->runListener(), ResultsLog);
+        QCOMPARE(ResultsLog->folder(), runlog::defaultFolder());
+        destroyWindows();
+        QDir::setCurrent(cwd);
     }
 
     void openResultsFolderFromTheMenu()
