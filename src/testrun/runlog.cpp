@@ -300,9 +300,11 @@ QString RunLog::summary() const
 {
     if (!started_)
         return {};
-    const QString file = QDir::toNativeSeparators(path_);
-    return failed_ ? QStringLiteral("Error saving results to %1!").arg(file)
-                   : QStringLiteral("Results saved to %1.").arg(file);
+    // The file by its name, which fits the status line; File > Open Results
+    // Folder shows where it is. A failure names the whole path, to be looked
+    // into.
+    return failed_ ? QStringLiteral("Error saving results to %1!").arg(QDir::toNativeSeparators(path_))
+                   : QStringLiteral("Results saved to %1.").arg(QFileInfo(path_).fileName());
 }
 
 bool RunLog::append(const QByteArray& bytes)

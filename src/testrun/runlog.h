@@ -74,7 +74,7 @@ public:
     void visitEnded(const runevents::Visit& visit) override;
     // Waits until every line is on the disk and closes the file.
     void runEnded() override;
-    // "Results saved to <file>." or "Error saving results to <file>!".
+    // "Results saved to <file name>." or "Error saving results to <path>!".
     QString summary() const override;
 
 private:

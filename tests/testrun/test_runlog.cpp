@@ -114,7 +114,7 @@ private slots:
         log.runEnded();
         QCOMPARE(readAll(file), expected);
         QVERIFY(!log.failed());
-        QCOMPARE(log.summary(), QStringLiteral("Results saved to %1.").arg(file));
+        QCOMPARE(log.summary(), QStringLiteral("Results saved to demo_2026-12-16_101502.csv."));
     }
 
     void namesFilesAndNeverOverwrites()
@@ -374,7 +374,8 @@ for name in sys.argv[1:]:
         QVERIFY(!run.leftOpen);
         const QString first = run.app.path("results/demo_2026-12-16_090000.csv");
         QCOMPARE(run.app.main().statusText(),
-                 QStringLiteral("Running test completed. 1 picture not shown: record 2. Results saved to %1.").arg(first));
+                 QStringLiteral("Running test completed. 1 picture not shown: record 2. Results saved to "
+                                "demo_2026-12-16_090000.csv."));
         const QByteArray start = "2026-12-16T09:00:00.000+01:00,";
         const QByteArray cat = "1,\"cat, \"\"tabby\"\"\"," + a.toUtf8();
         const QByteArray missing = "2,label," + gone.toUtf8();
@@ -399,7 +400,8 @@ for name in sys.argv[1:]:
         });
         run.app.main().RunTest();
         const QString second = run.app.path("results/demo_2026-12-16_090000-2.csv");
-        QCOMPARE(run.app.main().statusText(), QStringLiteral("Running test completed. Results saved to %1.").arg(second));
+        QCOMPARE(run.app.main().statusText(),
+                 QStringLiteral("Running test completed. Results saved to demo_2026-12-16_090000-2.csv."));
         QCOMPARE(readAll(second), runlog::header() + start + blue + ",yes,close,0.50,50,0,50,no\r\n");
         QCOMPARE(QDir(run.app.path("results")).entryList(QDir::Files).size(), 2);
     }
