@@ -5,7 +5,7 @@
 // `fillBuffer`: one image buffer batch decoded in parallel, against decoding
 // the same files one by one on one core, and the memory it takes.
 // `pressToBufferedPicture`: the same press when the next picture is a hit in
-// the buffer. `pressWithRunLog`: the press with and without the run log.
+// the buffer.
 #include "benchmain.h"
 #include "app/mainform.h"
 #include "app/windows.h"
