@@ -15,6 +15,7 @@
 #include "testrun/pictureview.h"
 #include "testrun/runclock.h"
 #include "testrun/runform.h"
+#include "testrun/runlog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -201,6 +202,24 @@ void pressToNextPicture(benchmark::State& state)
     run.presses(state);
 }
 
+// The same presses on 1024 x 768 pictures as a real run makes them, started
+// and ended as RunTest does, with the run log (range 1) or without it
+// (range 0), so the difference is what writing each visit's line costs the
+// press-to-picture path.
+void pressWithRunLog(benchmark::State& state)
+{
+    RunWindows run(jpegs({1024, 768}), kPresses + 1, false);
+    ResultsLog->setFolder(run.dir.filePath(QStringLiteral("results")));
+    RunForm->setRunListener(state.range(0) ? ResultsLog : nullptr);
+    RunForm->beginRun(run.dir.filePath(QStringLiteral("bench.csv")));
+    MainForm->ShowCurrentImage();
+    QApplication::processEvents();
+    run.presses(state);
+    RunForm->endRun();
+    if (state.range(0) && ResultsLog->failed())
+        state.SkipWithError(qPrintable(ResultsLog->summary()));
+}
+
 void pressToBufferedPicture(benchmark::State& state)
 {
     // One batch of 255 holds every record the presses reach.
@@ -272,6 +291,7 @@ BENCHMARK(pressToNextPicture)
     ->Iterations(kPresses)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(pressWithRunLog)->Arg(0)->Arg(1)->Iterations(kPresses)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(fillBuffer)->Arg(10)->Arg(255)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(pressToBufferedPicture)->Iterations(kPresses)->UseManualTime()->Unit(benchmark::kMillisecond);
 

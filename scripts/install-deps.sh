@@ -15,6 +15,8 @@ packages=(
   xvfb xauth xdotool xclip fonts-dejavu-core poppler-utils
   # the list-file benchmark's reference figures (Python's csv module)
   python3
+  # the run log test reads a log the way researchers do
+  python3-pandas
 )
 
 missing=()

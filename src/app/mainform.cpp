@@ -4,6 +4,7 @@
 #include "app/windows.h"
 #include "common/dialogs.h"
 #include "common/workingdir.h"
+#include "testrun/runlog.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -103,6 +104,8 @@ void TMainForm::buildMenu()
     File1->addSeparator();
     Print1 = item(File1, "Print1", QStringLiteral("Print..."), QKeySequence(Qt::CTRL | Qt::Key_P), &TMainForm::Print1Click);
     File1->addSeparator();
+    OpenResultsFolder1 = item(File1, "OpenResultsFolder1", QStringLiteral("Open Results &Folder"), QKeySequence(), &TMainForm::OpenResultsFolder1Click);
+    File1->addSeparator();
     Exit1 = item(File1, "Exit1", QStringLiteral("Exit"), QKeySequence(Qt::CTRL | Qt::Key_X), &TMainForm::Exit1Click);
 
     Edit1 = menuBar()->addMenu(QStringLiteral("Edit"));
@@ -176,6 +179,7 @@ void TMainForm::AddImages1Click() { AddImages(); }
 void TMainForm::RemoveImages1Click() { RemoveImages(); }
 void TMainForm::SaveList1Click() { SaveList(false); }
 void TMainForm::SaveListAs1Click() { SaveList(true); }
+void TMainForm::OpenResultsFolder1Click() { setStatus(runlog::openResultsFolder(dialogs_, ResultsLog->folder())); }
 void TMainForm::Exit1Click() { close(); }
 void TMainForm::Copy1Click() { CopyRecords(); }
 void TMainForm::SelectAll1Click() { SelectAllRecords(); }

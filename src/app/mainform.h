@@ -34,6 +34,7 @@ public:
     QAction* SaveList1 = nullptr;
     QAction* SaveListAs1 = nullptr;
     QAction* Print1 = nullptr;
+    QAction* OpenResultsFolder1 = nullptr;
     QAction* Exit1 = nullptr;
     QMenu* Edit1 = nullptr;
     QAction* Copy1 = nullptr;
@@ -97,6 +98,7 @@ public:
     void SaveList1Click();
     void SaveListAs1Click();
     void Print1Click();
+    void OpenResultsFolder1Click();
     void Exit1Click();
     void Copy1Click();
     void SelectAll1Click();

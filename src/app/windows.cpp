@@ -5,12 +5,14 @@
 #include "imagelist/labelform.h"
 #include "settings/optionsform.h"
 #include "testrun/runform.h"
+#include "testrun/runlog.h"
 
 TMainForm* MainForm = nullptr;
 TLabelForm* LabelForm = nullptr;
 TOptionsForm* OptionsForm = nullptr;
 TRunForm* RunForm = nullptr;
 TAboutForm* AboutForm = nullptr;
+RunLog* ResultsLog = nullptr;
 
 void createWindows(Dialogs& dialogs, const QString& appDir)
 {
@@ -21,10 +23,17 @@ void createWindows(Dialogs& dialogs, const QString& appDir)
     OptionsForm = new TOptionsForm(MainForm);
     RunForm = new TRunForm(MainForm);
     AboutForm = new TAboutForm(MainForm);
+    // Every run writes its log.
+    ResultsLog = new RunLog;
+    RunForm->setRunListener(ResultsLog);
 }
 
 void destroyWindows()
 {
+    if (RunForm)
+        RunForm->setRunListener(nullptr);
+    delete ResultsLog;
+    ResultsLog = nullptr;
     delete AboutForm;
     AboutForm = nullptr;
     delete RunForm;

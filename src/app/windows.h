@@ -7,6 +7,7 @@ class TLabelForm;
 class TOptionsForm;
 class TRunForm;
 class TAboutForm;
+class RunLog;
 
 // The five windows, created once at start and living until the end.
 extern TMainForm* MainForm;
@@ -14,6 +15,8 @@ extern TLabelForm* LabelForm;
 extern TOptionsForm* OptionsForm;
 extern TRunForm* RunForm;
 extern TAboutForm* AboutForm;
+// The log every run writes into the results folder.
+extern RunLog* ResultsLog;
 
 // Creates the windows in their fixed order. `appDir` is the program's folder
 // with a trailing '/' (empty: the folder of the running program); `dialogs`

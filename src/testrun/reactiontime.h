@@ -1,6 +1,9 @@
 #pragma once
 #include <QString>
+#include <QStringView>
 #include <QtGlobal>
+
+#include <optional>
 
 class QTime;
 
@@ -22,5 +25,11 @@ double dayFraction(const QTime& time);
 // leading zeros (1.5 is 1,005 ms). A `now` below `start` lies on the next
 // day: the span runs forward across midnight.
 QString spanText(double start, double now);
+
+// The whole milliseconds a reaction-time text stands for, exactly: the
+// digits after the point count milliseconds, so 1.5 is 1,005 and 1:0.999 is
+// 60,999. Nothing for a text of another form (empty, letters, a fraction of
+// more than three digits, a part out of its range, a number too large).
+std::optional<qint64> textToMs(QStringView text);
 
 } // namespace reactiontime

@@ -1,5 +1,8 @@
 #include "support/appfixture.h"
 
+#include "testrun/runform.h"
+#include "testrun/runlog.h"
+
 #include <QFile>
 
 AppFixture::AppFixture()
@@ -16,6 +19,16 @@ AppFixture::~AppFixture()
 void AppFixture::create()
 {
     createWindows(dialogs, appDir());
+    // The run log writes into the scratch folder, never into the user's own,
+    // and only for tests that attach it (attachRunLog()): the others see the
+    // status line of the run alone.
+    ResultsLog->setFolder(path(QStringLiteral("results")));
+    RunForm->setRunListener(nullptr);
+}
+
+void AppFixture::attachRunLog() const
+{
+    RunForm->setRunListener(ResultsLog);
 }
 
 void AppFixture::writeFile(const QString& name, const QByteArray& bytes) const

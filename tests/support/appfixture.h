@@ -23,6 +23,8 @@ public:
     // Path of a file inside the program folder.
     QString path(const QString& name) const { return dir_.filePath(name); }
     void writeFile(const QString& name, const QByteArray& bytes) const;
+    // Runs write their log (into path("results")), as in the program.
+    void attachRunLog() const;
 
     ScriptedDialogs dialogs;
     TMainForm& main() const { return *MainForm; }

@@ -47,6 +47,66 @@ private slots:
         QCOMPARE(reactiontime::spanText(start, now), text);
     }
 
+    void textToMs_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("ms");
+        const auto row = [](const char* text, qint64 ms) { QTest::newRow(text) << QString::fromLatin1(text) << ms; };
+        // Every text of the table of spans, and more.
+        row("0", 0);
+        row("0.5", 5);
+        row("1.5", 1'005);
+        row("12.345", 12'345);
+        row("1:1", 61'000);
+        row("1:1:1", 3'661'000);
+        row("1:0:0", 3'600'000);
+        row("1:2:3.4", 3'723'004);
+        row("1.234", 1'234);
+        row("1.4", 1'004);
+        row("59.999", 59'999);
+        row("1:0.999", 60'999);
+        row("59:59.999", 3'599'999);
+        row("0.749", 749);
+        row("1.500", 1'500);
+        row("1.50", 1'050);
+        row("1.235", 1'235);
+        row("23:59:59.800", 86'399'800);
+        row("0.200", 200);
+        row("25:2:3.4", 90'123'004);
+        row("999999999:59:59.999", 999'999'999 * 3'600'000LL + 3'599'999);
+        // Not a reaction-time text: nothing.
+        for (const char* bad : {"", " ", "1.", ".5", "1.2345", "1:60", "1:60:0", "1:0:60", "1:2:3:4", ":1", "1:",
+                                "-1", "+1", " 1", "1 ", "1,5", "a", "1.5s", "1234567890", "١"})
+            QTest::newRow(qPrintable(QStringLiteral("bad \"%1\"").arg(QString::fromUtf8(bad))))
+                << QString::fromUtf8(bad) << qint64(-1);
+    }
+    void textToMs()
+    {
+        QFETCH(QString, text);
+        QFETCH(qint64, ms);
+        const std::optional<qint64> parsed = reactiontime::textToMs(text);
+        if (ms < 0)
+            QCOMPARE(parsed, std::nullopt);
+        else
+            QCOMPARE(parsed, std::optional<qint64>(ms));
+    }
+
+    void textToMsReadsEverySpanText()
+    {
+        // Every text the clock writes reads back as the span it was taken
+        // from, or one millisecond short where the text itself is.
+        for (const int startMs : {0, 36'902'120, 43'200'000, 86'399'900}) {
+            const double start = reactiontime::dayFraction(startMs);
+            for (qint64 span = 0; span < 4'000'000; span += span < 200'000 ? 1 : 997) {
+                const QString text = reactiontime::spanText(start, reactiontime::dayFraction(startMs + span));
+                const std::optional<qint64> ms = reactiontime::textToMs(text);
+                if (!ms || (*ms != span && *ms != span - 1))
+                    QFAIL(qPrintable(QStringLiteral("%1 ms from %2 wrote %3, read %4")
+                                         .arg(span).arg(startMs).arg(text).arg(ms ? *ms : -1)));
+            }
+        }
+    }
+
     void dayFraction()
     {
         QCOMPARE(reactiontime::dayFraction(QTime(0, 0)), 0.0);

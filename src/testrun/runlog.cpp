@@ -1,0 +1,338 @@
+#include "testrun/runlog.h"
+
+#include "common/dialogs.h"
+#include "testrun/reactiontime.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QStringList>
+
+#include <cerrno>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace runlog {
+namespace {
+
+using runevents::Response;
+
+QString yesNo(bool value)
+{
+    return value ? QStringLiteral("yes") : QStringLiteral("no");
+}
+
+QString responseWord(Response response)
+{
+    switch (response) {
+    case Response::Press:
+        return QStringLiteral("press");
+    case Response::End:
+        return QStringLiteral("end");
+    case Response::Close:
+        return QStringLiteral("close");
+    case Response::Restart:
+        return QStringLiteral("restart");
+    case Response::None:
+        break;
+    }
+    return QStringLiteral("none");
+}
+
+QString number(const std::optional<qint64>& value)
+{
+    return value ? QString::number(*value) : QString();
+}
+
+// A cell as it stands in the file: quoted when it holds the delimiter, a
+// quotation mark or a line end, the mark then doubled.
+QString csvCell(const QString& cell)
+{
+    const bool quote = cell.contains(QLatin1Char(',')) || cell.contains(QLatin1Char('"'))
+        || cell.contains(QLatin1Char('\r')) || cell.contains(QLatin1Char('\n'));
+    if (!quote)
+        return cell;
+    QString quoted = cell;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QString shown(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+bool dataSync(int fd)
+{
+    while (::fdatasync(fd) != 0)
+        if (errno != EINTR)
+            return false;
+    return true;
+}
+
+// Makes a new name in the folder last across a power cut; best effort, as
+// the lines themselves are what matters.
+void syncFolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+} // namespace
+
+class DiskSync {
+public:
+    // Syncs `fd`, which must stay open until finish() has returned.
+    explicit DiskSync(int fd);
+    ~DiskSync();
+    // Lines were written: have them synced (one sync covers all so far).
+    void request();
+    // Waits for the syncs asked for so far, then ends the thread.
+    void finish();
+    // A sync failed.
+    bool failed() const
+    {
+        const std::lock_guard lock(mutex_);
+        return failed_;
+    }
+
+private:
+    void run();
+
+    const int fd_;
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    quint64 requested_ = 0;
+    quint64 synced_ = 0;
+    bool stop_ = false;
+    bool failed_ = false;
+    std::thread thread_; // last, so it starts with everything above ready
+};
+
+DiskSync::DiskSync(int fd)
+    : fd_(fd)
+    , thread_([this] { run(); })
+{
+}
+
+DiskSync::~DiskSync()
+{
+    finish();
+}
+
+void DiskSync::request()
+{
+    {
+        const std::lock_guard lock(mutex_);
+        ++requested_;
+    }
+    wake_.notify_one();
+}
+
+void DiskSync::finish()
+{
+    {
+        const std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_one();
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void DiskSync::run()
+{
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return requested_ != synced_ || stop_; });
+        if (requested_ == synced_)
+            return; // stopped with everything on the disk
+        // One sync covers every line written before it starts.
+        const quint64 upTo = requested_;
+        lock.unlock();
+        const bool ok = dataSync(fd_);
+        lock.lock();
+        synced_ = upTo;
+        if (!ok)
+            failed_ = true;
+    }
+}
+
+QString defaultFolder()
+{
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return data.isEmpty() ? QString() : data + QStringLiteral("/results");
+}
+
+QByteArray header()
+{
+    return QByteArrayLiteral("run_start,record,label,file,shown,response,reaction_text,reaction_ms,onset_ms,"
+                             "response_ms,buffer_hit\r\n");
+}
+
+QByteArray line(const QString& runStart, const runevents::Visit& visit)
+{
+    const QStringList cells = {
+        runStart,
+        QString::number(visit.record),
+        visit.label,
+        visit.file,
+        yesNo(visit.shown),
+        responseWord(visit.response),
+        visit.reactionText,
+        number(reactiontime::textToMs(visit.reactionText)),
+        number(visit.onsetMs),
+        number(visit.responseMs),
+        yesNo(visit.bufferHit),
+    };
+    QString text;
+    for (const QString& cell : cells)
+        text += csvCell(cell) + QLatin1Char(',');
+    text.chop(1);
+    text += QStringLiteral("\r\n");
+    return text.toUtf8();
+}
+
+QString isoTime(const QDateTime& time)
+{
+    const int offset = time.offsetFromUtc();
+    const int minutes = std::abs(offset) / 60;
+    return time.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz")) + QLatin1Char(offset < 0 ? '-' : '+')
+        + QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString fileName(const QString& listFileName, const QDateTime& start, int attempt)
+{
+    QString base = QFileInfo(listFileName).completeBaseName();
+    if (base.isEmpty())
+        base = QStringLiteral("untitled");
+    QString name = base + QLatin1Char('_') + start.toString(QStringLiteral("yyyy-MM-dd_HHmmss"));
+    if (attempt > 1)
+        name += QLatin1Char('-') + QString::number(attempt);
+    return name + QStringLiteral(".csv");
+}
+
+QString openResultsFolder(Dialogs& dialogs, const QString& folder)
+{
+    if (folder.isEmpty() || !QDir().mkpath(folder) || !dialogs.openDocument(folder))
+        return QStringLiteral("Error opening results folder %1!").arg(shown(folder));
+    return QStringLiteral("Results folder opened: %1.").arg(shown(folder));
+}
+
+} // namespace runlog
+
+RunLog::RunLog(QString folder)
+    : folder_(std::move(folder))
+{
+}
+
+RunLog::~RunLog()
+{
+    close();
+}
+
+void RunLog::runStarted(const QDateTime& start, const QString& listFileName)
+{
+    close();
+    started_ = true;
+    failed_ = false;
+    path_ = folder_;
+    try {
+        runStart_ = runlog::isoTime(start);
+        if (folder_.isEmpty() || !QDir().mkpath(folder_)) {
+            failed_ = true;
+            return;
+        }
+        // Created exclusively: a file of an earlier run is never touched,
+        // even one of the same second.
+        const QDir folder(folder_);
+        for (int attempt = 1; fd_ < 0; ++attempt) {
+            path_ = folder.filePath(runlog::fileName(listFileName, start, attempt));
+            fd_ = ::open(QFile::encodeName(path_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0666);
+            if (fd_ < 0 && (errno != EEXIST || attempt == 1000)) {
+                failed_ = true;
+                return;
+            }
+        }
+        // Before the first picture, so the run may wait for the disk here.
+        if (!append(runlog::header()) || !runlog::dataSync(fd_)) {
+            failed_ = true;
+            return close();
+        }
+        runlog::syncFolder(folder_);
+        sync_ = std::make_unique<runlog::DiskSync>(fd_);
+    } catch (...) {
+        failed_ = true;
+        close();
+    }
+}
+
+void RunLog::visitEnded(const runevents::Visit& visit)
+{
+    if (fd_ < 0 || failed_)
+        return;
+    try {
+        if (!sync_ || sync_->failed() || !append(runlog::line(runStart_, visit))) {
+            failed_ = true;
+            return;
+        }
+        sync_->request();
+    } catch (...) {
+        failed_ = true;
+    }
+}
+
+void RunLog::runEnded()
+{
+    close();
+}
+
+QString RunLog::summary() const
+{
+    if (!started_)
+        return {};
+    // The file by its name, which fits the status line; File > Open Results
+    // Folder shows where it is. A failure names the whole path, to be looked
+    // into.
+    return failed_ ? QStringLiteral("Error saving results to %1!").arg(QDir::toNativeSeparators(path_))
+                   : QStringLiteral("Results saved to %1.").arg(QFileInfo(path_).fileName());
+}
+
+bool RunLog::append(const QByteArray& bytes)
+{
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd_, data, size_t(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        left -= written;
+    }
+    return true;
+}
+
+void RunLog::close()
+{
+    if (sync_) {
+        sync_->finish();
+        if (sync_->failed())
+            failed_ = true;
+        sync_.reset();
+    }
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+}

@@ -1,0 +1,92 @@
+#pragma once
+#include "testrun/runevents.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <memory>
+
+class Dialogs;
+
+// The run log: one CSV file per run in the results folder, one line per
+// visit, each line on disk before the next picture is shown, so that a
+// session killed at any moment keeps every response made before it.
+//
+// The file is UTF-8, comma-separated, lines ended by CR LF, a cell quoted
+// only when it holds a comma, a quotation mark, CR or LF (the mark then
+// doubled). Numbers are bare, absent values empty, so statistics tools read
+// the millisecond columns as numbers without being told.
+namespace runlog {
+
+// The per-user results folder.
+QString defaultFolder();
+
+// The first line of every log.
+QByteArray header();
+
+// One visit's line. `runStart` is the run's start as written in every line.
+QByteArray line(const QString& runStart, const runevents::Visit& visit);
+
+// A time as ISO 8601 with milliseconds and its offset from UTC
+// ("2026-12-16T10:15:02.120+01:00").
+QString isoTime(const QDateTime& time);
+
+// The log's file name: the list's base name ("untitled" for a list never
+// saved) and the run's start to the second; from the second attempt on a
+// number tells files of the same second apart ("demo_2026-12-16_101502-2.csv").
+QString fileName(const QString& listFileName, const QDateTime& start, int attempt = 1);
+
+// "Open Results Folder": creates the folder if needed and hands it to the
+// desktop's file manager. Returns the text for the status line.
+QString openResultsFolder(Dialogs& dialogs, const QString& folder);
+
+// Forces what was written to a file onto the disk, on a thread of its own.
+class DiskSync;
+
+} // namespace runlog
+
+// Writes a log for every run it hears of. Each line is written to the file
+// before visitEnded returns, so it survives the program being killed at any
+// moment after; forcing it onto the disk (against a power cut) follows at
+// once on a thread of its own, since that takes milliseconds the subject
+// would otherwise spend looking at the previous picture. A failure to create
+// or write the file never reaches the run: the log stops, later visits cost
+// nothing, and the summary says so.
+class RunLog : public runevents::Listener {
+public:
+    explicit RunLog(QString folder = runlog::defaultFolder());
+    ~RunLog() override;
+    RunLog(const RunLog&) = delete;
+    RunLog& operator=(const RunLog&) = delete;
+
+    QString folder() const { return folder_; }
+    // Takes effect at the next run.
+    void setFolder(const QString& folder) { folder_ = folder; }
+
+    // The last run's file, or the folder when no file could be made there;
+    // empty before the first run.
+    QString filePath() const { return path_; }
+    // Writing the last run's log failed (known for certain once it ended).
+    bool failed() const { return failed_; }
+
+    void runStarted(const QDateTime& start, const QString& listFileName) override;
+    void visitEnded(const runevents::Visit& visit) override;
+    // Waits until every line is on the disk and closes the file.
+    void runEnded() override;
+    // "Results saved to <file name>." or "Error saving results to <path>!".
+    QString summary() const override;
+
+private:
+    // Appends the bytes to the file; false on any failure.
+    bool append(const QByteArray& bytes);
+    void close();
+
+    QString folder_;
+    QString path_;
+    QString runStart_;
+    int fd_ = -1;
+    std::unique_ptr<runlog::DiskSync> sync_;
+    bool started_ = false;
+    bool failed_ = false;
+};

@@ -1,0 +1,34 @@
+#pragma once
+#include "testrun/runevents.h"
+
+#include <QDateTime>
+#include <QTimeZone>
+
+// Visits made up for run log tests, the same in the test and in the child
+// process that writes them.
+namespace logvisits {
+
+// The run's start: 10:15:02.120 on 16 December 2026, one hour east of UTC.
+inline QDateTime start()
+{
+    return QDateTime(QDate(2026, 12, 16), QTime(10, 15, 2, 120), QTimeZone(3600));
+}
+
+// Visit n (from 1): a press on record n, whose label needs quoting, taking
+// n milliseconds over a second.
+inline runevents::Visit numbered(int n)
+{
+    runevents::Visit v;
+    v.record = n;
+    v.label = QStringLiteral("label %1, \"quoted\"").arg(n);
+    v.file = QStringLiteral("/pictures/p%1.jpg").arg(n);
+    v.shown = true;
+    v.response = runevents::Response::Press;
+    v.reactionText = QStringLiteral("1.%1").arg(n % 1000);
+    v.onsetMs = qint64(n) * 2'000;
+    v.responseMs = *v.onsetMs + 1'000 + n % 1000;
+    v.bufferHit = n % 2 == 0;
+    return v;
+}
+
+} // namespace logvisits

@@ -1,0 +1,481 @@
+#include "logvisits.h"
+#include "runfixture.h"
+#include "support/appfixture.h"
+#include "support/testmain.h"
+#include "settings/optionsform.h"
+#include "testrun/runlog.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+using runevents::Response;
+using runevents::Visit;
+
+namespace {
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
+}
+
+Visit visit(int record, const QString& label, const QString& file, bool shown, Response response,
+            const QString& text, std::optional<qint64> onset, std::optional<qint64> responseMs, bool hit)
+{
+    Visit v;
+    v.record = record;
+    v.label = label;
+    v.file = file;
+    v.shown = shown;
+    v.response = response;
+    v.reactionText = text;
+    v.onsetMs = onset;
+    v.responseMs = responseMs;
+    v.bufferHit = hit;
+    return v;
+}
+
+// The lines from the start of a log that end in CR LF, and what follows the
+// last of them.
+struct Split {
+    QList<QByteArray> lines;
+    QByteArray rest;
+};
+Split completeLines(const QByteArray& bytes)
+{
+    Split split;
+    qsizetype from = 0;
+    for (qsizetype end; (end = bytes.indexOf("\r\n", from)) >= 0; from = end + 2)
+        split.lines << bytes.mid(from, end + 2 - from);
+    split.rest = bytes.mid(from);
+    return split;
+}
+
+QByteArray numberedLine(int n)
+{
+    return runlog::line(runlog::isoTime(logvisits::start()), logvisits::numbered(n));
+}
+
+const QString kWriter = QStringLiteral(FLICKMARROW_LOGWRITER);
+} // namespace
+
+class TestRunLog : public QObject {
+    Q_OBJECT
+private slots:
+    void writesEachVisitAsItEnds()
+    {
+        QTemporaryDir dir;
+        RunLog log(dir.filePath(QStringLiteral("results")));
+        QCOMPARE(log.summary(), QString());
+        log.runStarted(logvisits::start(), QStringLiteral("/lists/demo.csv"));
+        const QString file = dir.filePath(QStringLiteral("results/demo_2026-12-16_101502.csv"));
+        QCOMPARE(log.filePath(), file);
+
+        const QByteArray start = "2026-12-16T10:15:02.120+01:00,";
+        QByteArray expected = "run_start,record,label,file,shown,response,reaction_text,reaction_ms,onset_ms,response_ms,"
+                              "buffer_hit\r\n";
+        QCOMPARE(readAll(file), expected);
+        const QList<QPair<Visit, QByteArray>> visits = {
+            {visit(1, QStringLiteral("cat, \"tabby\""), QStringLiteral("/lists/cat.jpg"), true, Response::Press,
+                   QStringLiteral("1.235"), 0, 1235, false),
+             "1,\"cat, \"\"tabby\"\"\",/lists/cat.jpg,yes,press,1.235,1235,0,1235,no\r\n"},
+            // Could not be presented: no onset, no time.
+            {visit(2, QStringLiteral("dog"), QStringLiteral("/lists/gone, really.jpg"), false, Response::None,
+                   QString(), std::nullopt, 1240, false),
+             "2,dog,\"/lists/gone, really.jpg\",no,none,,,,1240,no\r\n"},
+            // Restart writes no time.
+            {visit(3, QStringLiteral("two\nlines\r\n"), QStringLiteral("/lists/bird.jpg"), true, Response::Restart,
+                   QString(), 1240, 2500, true),
+             "3,\"two\nlines\r\n\",/lists/bird.jpg,yes,restart,,,1240,2500,yes\r\n"},
+            {visit(1, QStringLiteral("cat, \"tabby\""), QStringLiteral("/lists/cat.jpg"), true, Response::Press,
+                   QStringLiteral("1:0.999"), 2510, 63510, true),
+             "1,\"cat, \"\"tabby\"\"\",/lists/cat.jpg,yes,press,1:0.999,60999,2510,63510,yes\r\n"},
+            {visit(2, QStringLiteral("Möwe ☂"), QStringLiteral("/lists/möwe.jpg"), true, Response::End,
+                   QStringLiteral("1.5"), 63600, 64605, false),
+             "2,M\xc3\xb6we \xe2\x98\x82,/lists/m\xc3\xb6we.jpg,yes,end,1.5,1005,63600,64605,no\r\n"},
+            {visit(3, QString(), QStringLiteral("/lists/bird.jpg"), true, Response::Close, QStringLiteral("0.749"),
+                   64700, 65449, true),
+             "3,,/lists/bird.jpg,yes,close,0.749,749,64700,65449,yes\r\n"},
+        };
+        for (const auto& [v, line] : visits) {
+            log.visitEnded(v);
+            // On disk the moment visitEnded returns, before the run goes on.
+            expected += start + line;
+            QCOMPARE(readAll(file), expected);
+        }
+        log.runEnded();
+        QCOMPARE(readAll(file), expected);
+        QVERIFY(!log.failed());
+        QCOMPARE(log.summary(), QStringLiteral("Results saved to demo_2026-12-16_101502.csv."));
+    }
+
+    void namesFilesAndNeverOverwrites()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("results"));
+        QVERIFY(QDir().mkpath(folder));
+        QFile other(folder + QStringLiteral("/demo_2026-12-16_101502-2.csv"));
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.write("keep me");
+        other.close();
+
+        RunLog log(folder);
+        QStringList files;
+        // Three runs in the same second, one more a second later.
+        for (int i = 0; i < 3; ++i) {
+            log.runStarted(logvisits::start(), QStringLiteral("/lists/demo.csv"));
+            log.visitEnded(logvisits::numbered(i + 1));
+            log.runEnded();
+            QVERIFY(!log.failed());
+            files << QFileInfo(log.filePath()).fileName();
+            QCOMPARE(readAll(log.filePath()).count("\r\n"), 2);
+        }
+        QCOMPARE(files, (QStringList{"demo_2026-12-16_101502.csv", "demo_2026-12-16_101502-3.csv",
+                                     "demo_2026-12-16_101502-4.csv"}));
+        QCOMPARE(readAll(other.fileName()), QByteArray("keep me"));
+
+        QCOMPARE(runlog::fileName(QString(), logvisits::start()), QStringLiteral("untitled_2026-12-16_101502.csv"));
+        // Every line has all eleven cells, whatever is empty.
+        QCOMPARE(runlog::line(QString(), Visit{}), QByteArray(",0,,,no,none,,,,,no\r\n"));
+        QCOMPARE(runlog::fileName(QStringLiteral("/a/b/my.list.txt"), logvisits::start().addSecs(1)),
+                 QStringLiteral("my.list_2026-12-16_101503.csv"));
+        // West of UTC, and an offset that is not a whole hour.
+        const QDateTime west(QDate(2026, 1, 2), QTime(3, 4, 5, 6), QTimeZone(-(3 * 3600 + 30 * 60)));
+        QCOMPARE(runlog::isoTime(west), QStringLiteral("2026-01-02T03:04:05.006-03:30"));
+        QCOMPARE(runlog::isoTime(QDateTime(QDate(2026, 7, 1), QTime(23, 59, 59, 999), Qt::UTC)),
+                 QStringLiteral("2026-07-01T23:59:59.999+00:00"));
+    }
+
+    void unwritableFolderLeavesTheRunAlone()
+    {
+        // A folder under a regular file cannot be made, not even by root.
+        QTemporaryDir dir;
+        QFile plain(dir.filePath(QStringLiteral("plain")));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
+        const QString folder = plain.fileName() + QStringLiteral("/results");
+        RunLog log(folder);
+        log.runStarted(logvisits::start(), QStringLiteral("demo.csv"));
+        for (int n = 1; n <= 3; ++n)
+            log.visitEnded(logvisits::numbered(n));
+        log.runEnded();
+        QVERIFY(log.failed());
+        QCOMPARE(log.summary(), QStringLiteral("Error saving results to %1!").arg(folder));
+        QCOMPARE(readAll(plain.fileName()), QByteArray());
+
+        // The next run into a usable folder starts afresh.
+        log.setFolder(dir.filePath(QStringLiteral("results")));
+        log.runStarted(logvisits::start(), QStringLiteral("demo.csv"));
+        log.visitEnded(logvisits::numbered(1));
+        log.runEnded();
+        QVERIFY(!log.failed());
+        QVERIFY(log.summary().startsWith(QStringLiteral("Results saved to ")));
+    }
+
+    void fullDiskStopsTheLogNotTheRun()
+    {
+        // The child may write 700 bytes: the header and a few lines, then
+        // writes fail; it goes on through all its visits all the same.
+        QTemporaryDir dir;
+        QProcess child;
+        child.start(kWriter, {dir.path(), QStringLiteral("limit"), QStringLiteral("700")});
+        QVERIFY(child.waitForFinished(60'000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        const QList<QByteArray> out = child.readAllStandardOutput().split('\n');
+        QVERIFY(out.size() > 52);
+        const QString file = QString::fromUtf8(out[0].mid(5));
+        QCOMPARE(out[50], QByteArray("50"));
+        QCOMPARE(QString::fromUtf8(out[51]), QStringLiteral("summary Error saving results to %1!").arg(file));
+        const QByteArray bytes = readAll(file);
+        QCOMPARE(bytes.size(), 700);
+        const Split split = completeLines(bytes);
+        QVERIFY(split.lines.size() >= 3);
+        QCOMPARE(split.lines[0], runlog::header());
+        for (int n = 1; n < split.lines.size(); ++n)
+            QCOMPARE(split.lines[n], numberedLine(n));
+        QVERIFY(numberedLine(int(split.lines.size())).startsWith(split.rest));
+    }
+
+    void killedInLockstepKeepsExactlyTheReportedVisits()
+    {
+        // The child stops after each reported visit until told to go on, as
+        // a run waits for the next response; killed there, its log holds
+        // exactly the visits it reported.
+        auto* random = QRandomGenerator::global();
+        for (int round = 0; round < 3; ++round) {
+            QTemporaryDir dir;
+            const int k = int(random->bounded(1, 40));
+            QProcess child;
+            child.start(kWriter, {dir.path(), QStringLiteral("step")});
+            QVERIFY(child.waitForStarted());
+            QString file;
+            int reported = 0;
+            while (reported < k) {
+                QVERIFY(child.waitForReadyRead(30'000) || child.canReadLine());
+                while (child.canReadLine()) {
+                    const QByteArray line = child.readLine().trimmed();
+                    if (line.startsWith("file "))
+                        file = QString::fromUtf8(line.mid(5));
+                    else
+                        reported = line.toInt();
+                    if (reported > 0 && reported < k)
+                        child.write("\n");
+                }
+            }
+            child.kill();
+            QVERIFY(child.waitForFinished());
+            QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+            QByteArray expected = runlog::header();
+            for (int n = 1; n <= k; ++n)
+                expected += numberedLine(n);
+            QCOMPARE(readAll(file), expected);
+        }
+    }
+
+    void killedAtRandomKeepsEveryReportedVisit()
+    {
+        // The child writes as fast as it can; SIGKILL lands anywhere in its
+        // loop. Every visit it reported is on disk, whole and in order, and
+        // at most the one it was busy with goes beyond that.
+        auto* random = QRandomGenerator::global();
+        for (int round = 0; round < 5; ++round) {
+            QTemporaryDir dir;
+            const int target = int(random->bounded(1, 200));
+            QProcess child;
+            child.start(kWriter, {dir.path(), QStringLiteral("free")});
+            QVERIFY(child.waitForStarted());
+            QString file;
+            int reported = 0;
+            const auto take = [&] {
+                while (child.canReadLine()) {
+                    const QByteArray line = child.readLine().trimmed();
+                    if (line.startsWith("file "))
+                        file = QString::fromUtf8(line.mid(5));
+                    else if (!line.isEmpty())
+                        reported = line.toInt();
+                }
+            };
+            while (reported < target) {
+                QVERIFY(child.waitForReadyRead(30'000) || child.canReadLine());
+                take();
+            }
+            child.kill();
+            QVERIFY(child.waitForFinished());
+            take();
+            const Split split = completeLines(readAll(file));
+            const int written = int(split.lines.size()) - 1;
+            QVERIFY2(written == reported || written == reported + 1,
+                     qPrintable(QStringLiteral("%1 lines, %2 reported").arg(written).arg(reported)));
+            QCOMPARE(split.lines[0], runlog::header());
+            for (int n = 1; n <= written; ++n)
+                QCOMPARE(split.lines[n], numberedLine(n));
+            QVERIFY(numberedLine(written + 1).startsWith(split.rest));
+        }
+    }
+
+    void pandasReadsTheTypes()
+    {
+        // Debian's Python, which has Debian's pandas, before any other.
+        QString python;
+        for (const QString& candidate : {QStringLiteral("/usr/bin/python3"), QStandardPaths::findExecutable("python3")})
+            if (python.isEmpty() && QFileInfo(candidate).isExecutable()
+                && QProcess::execute(candidate, {"-c", "import pandas"}) == 0)
+                python = candidate;
+        if (python.isEmpty())
+            QSKIP("pandas is not installed (python3-pandas)");
+        QTemporaryDir dir;
+        RunLog log(dir.path());
+        // A complete session, then one with a picture that was not shown.
+        log.runStarted(logvisits::start(), QStringLiteral("complete.csv"));
+        log.visitEnded(visit(1, QStringLiteral("a, \"b\"\nc"), QStringLiteral("/p/1.jpg"), true, Response::Press,
+                             QStringLiteral("1.5"), 0, 1005, false));
+        log.visitEnded(visit(2, QStringLiteral("12"), QStringLiteral("/p/2.jpg"), true, Response::Press,
+                             QStringLiteral("1:0.999"), 1100, 62099, true));
+        log.runEnded();
+        const QString complete = log.filePath();
+        log.runStarted(logvisits::start(), QStringLiteral("gaps.csv"));
+        log.visitEnded(visit(1, QStringLiteral("x"), QStringLiteral("/p/1.jpg"), true, Response::Press,
+                             QStringLiteral("0.749"), 0, 749, false));
+        log.visitEnded(visit(2, QStringLiteral("y"), QStringLiteral("/p/gone.jpg"), false, Response::None, QString(),
+                             std::nullopt, 760, false));
+        log.runEnded();
+        const QString gaps = log.filePath();
+
+        const char* script = R"(
+import sys
+import pandas as pd
+for name in sys.argv[1:]:
+    df = pd.read_csv(name)
+    print("|".join(df.columns))
+    print("|".join(str(df[c].dtype) for c in df.columns))
+    print("|".join(repr(v) for v in df["reaction_ms"].tolist()))
+    print(repr(df["label"].iloc[0]))
+)";
+        QProcess py;
+        py.start(python, {"-c", script, complete, gaps});
+        QVERIFY(py.waitForFinished(60'000));
+        QCOMPARE(py.exitCode(), 0);
+        const QStringList out = QString::fromUtf8(py.readAllStandardOutput()).split('\n');
+        QCOMPARE(out.size(), 9);
+        const QString columns = "run_start|record|label|file|shown|response|reaction_text|reaction_ms|onset_ms|"
+                                "response_ms|buffer_hit";
+        QCOMPARE(out[0], columns);
+        // The table's texts read as text here because one holds a colon.
+        QCOMPARE(out[1], QStringLiteral("object|int64|object|object|object|object|object|int64|int64|int64|object"));
+        QCOMPARE(out[2], QStringLiteral("1005|60999"));
+        QCOMPARE(out[3], QStringLiteral("'a, \"b\"\\nc'"));
+        QCOMPARE(out[4], columns);
+        // Missing values are NaN, which pandas keeps in floating point; the
+        // table's texts, all looking like decimals, become numbers that do
+        // not mean seconds (hence reaction_ms).
+        QCOMPARE(out[5], QStringLiteral("object|int64|object|object|object|object|float64|float64|float64|int64|object"));
+        QCOMPARE(out[6], QStringLiteral("749.0|nan"));
+    }
+
+    void realRunWritesTheLog()
+    {
+        // A run through the presentation window: a press, a missing picture,
+        // Restart, a press after a missing picture, End; then a second run in
+        // the same second, buffer on, left by the close box.
+        RunFixture run;
+        run.app.attachRunLog();
+        const QString a = run.picture("a.bmp", Qt::red);
+        const QString gone = run.app.path("gone.bmp");
+        const QString c = run.picture("c.bmp", Qt::blue);
+        run.records({a, gone, c});
+        run.grid().setCell(1, 1, QStringLiteral("cat, \"tabby\""));
+        run.app.main().ListFileName = run.app.path("demo.csv");
+        run.clock->set({QTime(12, 0)});
+        run.onRun([&](TRunForm& f) {
+            QTRY_VERIFY(!f.clockAwaitsPaint());
+            run.clock->set({QTime(12, 0, 2)});
+            run.press(); // record 1; record 2 cannot be shown
+            run.clock->set({QTime(12, 0, 3)});
+            run.press(); // leaves record 2 without a time; record 3 appears
+            run.clock->set({QTime(12, 0, 4, 500)});
+            QTest::keyClick(&f, Qt::Key_R, Qt::ControlModifier);
+            run.clock->set({QTime(12, 0, 5, 505)});
+            run.press(); // record 1 again; record 2 again missing
+            run.clock->set({QTime(12, 0, 6)});
+            run.press();
+            run.clock->set({QTime(12, 0, 7, 234)});
+            f.End2->trigger();
+        });
+        run.app.main().RunTest();
+        QVERIFY(!run.leftOpen);
+        const QString first = run.app.path("results/demo_2026-12-16_090000.csv");
+        QCOMPARE(run.app.main().statusText(),
+                 QStringLiteral("Running test completed. 1 picture not shown: record 2. Results saved to "
+                                "demo_2026-12-16_090000.csv."));
+        const QByteArray start = "2026-12-16T09:00:00.000+01:00,";
+        const QByteArray cat = "1,\"cat, \"\"tabby\"\"\"," + a.toUtf8();
+        const QByteArray missing = "2,label," + gone.toUtf8();
+        const QByteArray blue = "3,label," + c.toUtf8();
+        QCOMPARE(readAll(first), runlog::header()
+                     + start + cat + ",yes,press,2,2000,0,2000,no\r\n"
+                     + start + missing + ",no,none,,,,,no\r\n"
+                     + start + blue + ",yes,restart,,,3000,4500,no\r\n"
+                     + start + cat + ",yes,press,1.5,1005,4500,5505,no\r\n"
+                     + start + missing + ",no,none,,,,,no\r\n"
+                     + start + blue + ",yes,end,1.234,1234,6000,7234,no\r\n");
+
+        // The next run starts in the same second (the fake wall clock stands
+        // still): a file of its own.
+        OptionsForm->bufferCheckBox->setChecked(true);
+        run.grid().selectRow(3);
+        run.clock->set({QTime(13, 0)});
+        run.onRun([&](TRunForm& f) {
+            QTRY_VERIFY(!f.clockAwaitsPaint());
+            run.clock->set({QTime(13, 0, 0, 50)});
+            f.close();
+        });
+        run.app.main().RunTest();
+        const QString second = run.app.path("results/demo_2026-12-16_090000-2.csv");
+        QCOMPARE(run.app.main().statusText(),
+                 QStringLiteral("Running test completed. Results saved to demo_2026-12-16_090000-2.csv."));
+        QCOMPARE(readAll(second), runlog::header() + start + blue + ",yes,close,0.50,50,0,50,no\r\n");
+        QCOMPARE(QDir(run.app.path("results")).entryList(QDir::Files).size(), 2);
+    }
+
+    void unwritableFolderLeavesTheRealRunAlone()
+    {
+        RunFixture run;
+        run.app.attachRunLog();
+        run.app.writeFile(QStringLiteral("plain"), "x");
+        const QString blocked = run.app.path("plain/results");
+        ResultsLog->setFolder(blocked);
+        run.records({run.picture("a.bmp", Qt::red), run.picture("b.bmp", Qt::blue)});
+        run.clock->set({QTime(12, 0)});
+        run.onRun([&](TRunForm& f) {
+            QTRY_VERIFY(!f.clockAwaitsPaint());
+            run.clock->set({QTime(12, 0, 1, 5)});
+            run.press();
+            QVERIFY(f.isVisible());
+            QCOMPARE(run.shownColor(), QColor(Qt::blue));
+            run.clock->set({QTime(12, 0, 2)});
+            run.press();
+        });
+        run.app.main().RunTest();
+        QVERIFY(!run.leftOpen);
+        QCOMPARE(run.grid().cell(3, 1), QStringLiteral("1.4"));
+        QCOMPARE(run.grid().cell(3, 2), QStringLiteral("0.995"));
+        QCOMPARE(run.app.main().statusText(),
+                 QStringLiteral("Running test completed. Error saving results to %1!").arg(blocked));
+    }
+
+    void theProgramLogsEveryRun()
+    {
+        ScriptedDialogs dialogs;
+        QTemporaryDir dir;
+        const QString cwd = QDir::currentPath();
+        createWindows(dialogs, dir.path() + '/');
+        QVERIFY(ResultsLog);
+        QCOMPARE(RunForm->runListener(), ResultsLog);
+        QCOMPARE(ResultsLog->folder(), runlog::defaultFolder());
+        destroyWindows();
+        QDir::setCurrent(cwd);
+    }
+
+    void openResultsFolderFromTheMenu()
+    {
+        AppFixture app;
+        app.create();
+        const QString folder = app.path(QStringLiteral("results"));
+        QCOMPARE(ResultsLog->folder(), folder);
+        QVERIFY(!QFileInfo::exists(folder));
+        // The caption, with its access letter (Alt+F, F).
+        QCOMPARE(app.main().OpenResultsFolder1->text(), QStringLiteral("Open Results &Folder"));
+        QVERIFY(app.main().File1->actions().contains(app.main().OpenResultsFolder1));
+
+        app.main().OpenResultsFolder1->trigger();
+        QVERIFY(QFileInfo(folder).isDir());
+        QCOMPARE(app.dialogs.documents, QStringList{folder});
+        QCOMPARE(app.main().statusText(), QStringLiteral("Results folder opened: %1.").arg(folder));
+
+        // No file manager to take it.
+        app.dialogs.documentResult = false;
+        app.main().OpenResultsFolder1->trigger();
+        QCOMPARE(app.main().statusText(), QStringLiteral("Error opening results folder %1!").arg(folder));
+
+        // A folder that cannot be made is not handed on.
+        const QString blocked = app.path(QStringLiteral("plain/results"));
+        app.writeFile(QStringLiteral("plain"), "x");
+        ResultsLog->setFolder(blocked);
+        app.dialogs.documentResult = true;
+        app.main().OpenResultsFolder1->trigger();
+        QCOMPARE(app.dialogs.documents.size(), 2);
+        QCOMPARE(app.main().statusText(), QStringLiteral("Error opening results folder %1!").arg(blocked));
+    }
+};
+
+FLICKMARROW_TEST(TestRunLog)
+#include "test_runlog.moc"
