@@ -220,6 +220,20 @@ FLICKMARROW_TEST(TestConfigFile)
 class TestTextFiles : public QObject {
     Q_OBJECT
 private slots:
+    void readRegularFileUpToItsLimit()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("ten"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("0123456789");
+        file.close();
+        QCOMPARE(textfile::readRegularFile(path, 10).value_or("<refused>"), QByteArray("0123456789"));
+        QVERIFY(!textfile::readRegularFile(path, 9));
+        QVERIFY(!textfile::readRegularFile(dir.path(), 10));
+        QVERIFY(!textfile::readRegularFile(QStringLiteral("/dev/null"), 10));
+    }
+
     void decode_data()
     {
         QTest::addColumn<QByteArray>("bytes");
