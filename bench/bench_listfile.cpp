@@ -1,6 +1,7 @@
-// Saving and opening a long list: the reader and writer alone, the real
-// "Open List" and "Save List" of the main window, and Python's csv module on
-// the same file as a reference.
+// Saving and opening a long list of 10,000, 100,000 and 1,000,000 records:
+// the reader and writer alone, the real "Open List" and "Save List" of the
+// main window, and Python's csv module on the 100,000-record file as a
+// reference.
 #include "benchmain.h"
 #include "app/mainform.h"
 #include "app/windows.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-constexpr int kRecords = 100'000;
+constexpr int kReferenceRecords = 100'000;
 
 // Answers the open dialog with the benchmark's file and says Yes and OK to
 // everything else.
@@ -53,16 +54,34 @@ struct Fixture {
     {
         createWindows(dialogs, dir.path() + QLatin1Char('/'));
         MainForm->show();
-        dialogs.listFile = dir.filePath(QStringLiteral("list.csv"));
-        bytes = listfile::write(recordsOf(kRecords), QLatin1Char(';'), QLatin1Char('"'));
-        QFile f(dialogs.listFile);
-        if (f.open(QIODevice::WriteOnly))
-            f.write(bytes);
     }
     ~Fixture() { destroyWindows(); }
+
+    // The file of `records` records, written once; its path becomes the
+    // answer of the file dialogs.
+    const QByteArray& list(int records)
+    {
+        auto found = files.find(records);
+        if (found == files.end()) {
+            File file;
+            file.path = dir.filePath(QStringLiteral("list%1.csv").arg(records));
+            file.bytes = listfile::write(recordsOf(records), QLatin1Char(';'), QLatin1Char('"'));
+            QFile f(file.path);
+            if (f.open(QIODevice::WriteOnly))
+                f.write(file.bytes);
+            found = files.emplace(records, std::move(file)).first;
+        }
+        dialogs.listFile = found->second.path;
+        return found->second.bytes;
+    }
+
+    struct File {
+        QString path;
+        QByteArray bytes;
+    };
     QTemporaryDir dir;
     YesDialogs dialogs;
-    QByteArray bytes;
+    std::map<int, File> files;
 };
 
 // Made in main(), between the application object's start and end.
@@ -71,7 +90,7 @@ Fixture& fixture() { return *theFixture; }
 
 void parseList(benchmark::State& state)
 {
-    const QByteArray& bytes = fixture().bytes;
+    const QByteArray& bytes = fixture().list(int(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(listfile::read(bytes, QLatin1Char(';'), QLatin1Char('"')));
     state.counters["MB"] = double(bytes.size()) / 1e6;
@@ -79,7 +98,7 @@ void parseList(benchmark::State& state)
 
 void writeList(benchmark::State& state)
 {
-    const std::vector<GridRow> rows = recordsOf(kRecords);
+    const std::vector<GridRow> rows = recordsOf(int(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(listfile::write(rows, QLatin1Char(';'), QLatin1Char('"')));
 }
@@ -89,7 +108,7 @@ void writeList(benchmark::State& state)
 // file, filling the grid, and the view catching up.
 void openList(benchmark::State& state)
 {
-    fixture();
+    fixture().list(int(state.range(0)));
     for (auto _ : state) {
         if (!MainForm->OpenList())
             state.SkipWithError("open failed");
@@ -98,12 +117,14 @@ void openList(benchmark::State& state)
     state.counters["rows"] = MainForm->ImageList->rowCount();
 }
 
-// "Save List" to the list's own file: the grid to text, written beside the
-// file and renamed over it.
+// "Save List" to the list's own file: the grid's rows written straight into
+// a temporary file beside the list, synced, renamed over it, and the folder
+// synced.
 void saveList(benchmark::State& state)
 {
-    fixture();
+    fixture().list(int(state.range(0)));
     MainForm->OpenList();
+    QApplication::processEvents();
     for (auto _ : state) {
         if (!MainForm->SaveList(false))
             state.SkipWithError("save failed");
@@ -117,6 +138,7 @@ std::map<QString, double> pythonFigures()
     static std::map<QString, double> figures;
     if (!figures.empty())
         return figures;
+    fixture().list(kReferenceRecords);
     QProcess python;
     python.start(QStringLiteral("python3"),
                  {QStringLiteral(FLICKMARROW_BENCH_DIR "/listfile_reference.py"), fixture().dialogs.listFile,
@@ -135,7 +157,7 @@ void pythonCsv(benchmark::State& state, const char* what)
 {
     const auto figures = pythonFigures();
     const auto found = figures.find(QString::fromLatin1(what));
-    if (found == figures.end() || figures.at(QStringLiteral("records")) != kRecords) {
+    if (found == figures.end() || figures.at(QStringLiteral("records")) != kReferenceRecords) {
         state.SkipWithError("python3 reference did not run");
         return;
     }
@@ -147,10 +169,11 @@ void pythonCsvWrite(benchmark::State& state) { pythonCsv(state, "write"); }
 
 } // namespace
 
-BENCHMARK(parseList)->Unit(benchmark::kMillisecond);
-BENCHMARK(writeList)->Unit(benchmark::kMillisecond);
-BENCHMARK(openList)->Unit(benchmark::kMillisecond);
-BENCHMARK(saveList)->Unit(benchmark::kMillisecond);
+#define LIST_SIZES ->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)
+BENCHMARK(parseList) LIST_SIZES;
+BENCHMARK(writeList) LIST_SIZES;
+BENCHMARK(openList) LIST_SIZES;
+BENCHMARK(saveList) LIST_SIZES;
 BENCHMARK(pythonCsvRead)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(pythonCsvWrite)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -1,8 +1,15 @@
 #include "common/atomicfile.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringList>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace atomicfile {
 
@@ -12,6 +19,29 @@ QStringList& failing()
 {
     static QStringList paths;
     return paths;
+}
+
+// The rename lives in the folder's own data, which the disk may still hold
+// only in its cache.
+bool syncFolderOf(const QString& path)
+{
+#ifdef Q_OS_UNIX
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return true; // a folder we may write but not read: nothing more to do
+    int result;
+    do {
+        result = ::fsync(fd);
+    } while (result != 0 && errno == EINTR);
+    // Some file systems cannot sync a folder at all.
+    const bool synced = result == 0 || errno == EINVAL || errno == ENOTSUP;
+    ::close(fd);
+    return synced;
+#else
+    Q_UNUSED(path);
+    return true;
+#endif
 }
 
 bool mustFail(const QString& path)
@@ -37,14 +67,20 @@ ScopedFailure::~ScopedFailure()
 
 bool write(const QString& path, const QByteArray& bytes)
 {
+    return write(path, [&bytes](QIODevice& out) { return out.write(bytes) == bytes.size(); });
+}
+
+bool write(const QString& path, const std::function<bool(QIODevice&)>& produce)
+{
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    if (file.write(bytes) != bytes.size() || mustFail(path)) {
+    if (!produce(file) || mustFail(path)) {
         file.cancelWriting(); // the temporary file goes with `file`
         return false;
     }
-    return file.commit();
+    // commit() syncs the temporary file before it renames it.
+    return file.commit() && syncFolderOf(path);
 }
 
 } // namespace atomicfile

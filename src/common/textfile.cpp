@@ -3,7 +3,16 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cstring>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#else
+#include <QFileInfo>
+#endif
 
 namespace textfile {
 
@@ -128,6 +137,13 @@ QList<QStringView> lines(QStringView text)
 
 void forEachLine(const QByteArray& bytes, const std::function<void(QStringView)>& each)
 {
+    forEachLineWithEnd(bytes, [&each](QStringView line, QStringView) { each(line); });
+}
+
+void forEachLineWithEnd(const QByteArray& bytes, const std::function<void(QStringView, QStringView)>& each)
+{
+    static const QString crlf = QStringLiteral("\r\n");
+    const QStringView lf = QStringView(crlf).sliced(1);
     const QByteArrayView view = withoutByteOrderMark(bytes);
     const bool utf8 = isValidUtf8(view);
     // Each line is decoded on its own: a mark at the start of a later line
@@ -139,19 +155,66 @@ void forEachLine(const QByteArray& bytes, const std::function<void(QStringView)>
     while (start < view.size()) {
         // In UTF-8 and in Windows-1252 alike, the bytes of CR and LF stand
         // for nothing but these characters.
-        const void* lf = std::memchr(view.data() + start, '\n', size_t(view.size() - start));
-        qsizetype end = lf ? static_cast<const char*>(lf) - view.data() : view.size();
-        const qsizetype next = lf ? end + 1 : end;
-        if (lf && end > start && view[end - 1] == '\r')
+        const void* found = std::memchr(view.data() + start, '\n', size_t(view.size() - start));
+        qsizetype end = found ? static_cast<const char*>(found) - view.data() : view.size();
+        const qsizetype next = found ? end + 1 : end;
+        QStringView ending = found ? lf : QStringView();
+        if (found && end > start && view[end - 1] == '\r') {
             --end;
+            ending = crlf;
+        }
         const QByteArrayView bytesOfLine = view.sliced(start, end - start);
         if (line.size() < bytesOfLine.size())
             line.resize(bytesOfLine.size());
         QChar* const first = line.data();
         const QChar* last = utf8 ? decoder.appendToBuffer(first, bytesOfLine)
                                  : appendWindows1252(first, bytesOfLine);
-        each(QStringView(first, last));
+        each(QStringView(first, last), ending);
         start = next;
+    }
+}
+
+std::optional<QByteArray> readRegularFile(const QString& path, qint64 maxBytes)
+{
+    QFile file;
+#ifdef Q_OS_UNIX
+    // Opening a pipe without O_NONBLOCK waits until something writes to it;
+    // the type and size are then taken from what was opened, not the name.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat status;
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > maxBytes
+        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    const qint64 expected = status.st_size;
+#else
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() > maxBytes)
+        return std::nullopt;
+    file.setFileName(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const qint64 expected = info.size();
+#endif
+    // The file may still grow while it is read: never beyond the limit.
+    QByteArray bytes;
+    bytes.reserve(qsizetype(expected));
+    constexpr qint64 kChunk = 1 << 20;
+    for (;;) {
+        const qsizetype used = bytes.size();
+        const qint64 room = std::min(kChunk, maxBytes + 1 - used);
+        bytes.resize(used + qsizetype(room));
+        const qint64 got = file.read(bytes.data() + used, room);
+        if (got < 0)
+            return std::nullopt;
+        bytes.resize(used + qsizetype(got));
+        if (bytes.size() > maxBytes)
+            return std::nullopt;
+        if (got == 0)
+            return bytes;
     }
 }
 

@@ -28,6 +28,15 @@ QList<QStringView> lines(QStringView text);
 // whole text: for long lists. The view is valid during the call only.
 void forEachLine(const QByteArray& bytes, const std::function<void(QStringView)>& each);
 
+// As forEachLine, with the line end that followed each line exactly as the
+// file holds it: "\r\n", "\n", or empty for a last line without one.
+void forEachLineWithEnd(const QByteArray& bytes, const std::function<void(QStringView, QStringView)>& each);
+
+// The whole content of a regular file of at most maxBytes bytes; nothing for
+// anything else (a folder, a pipe, a device) or when it cannot be read. A
+// pipe or device is never opened in a way that could wait for a writer.
+std::optional<QByteArray> readRegularFile(const QString& path, qint64 maxBytes);
+
 // Well-formed UTF-8: no stray or missing continuation bytes, no overlong
 // forms, no surrogates, nothing beyond U+10FFFF.
 bool isValidUtf8(QByteArrayView bytes);

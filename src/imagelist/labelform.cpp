@@ -6,8 +6,29 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QValidator>
 
 #include <limits>
+
+namespace {
+
+// Keeps a label on one line: CR, LF and TAB, typed or pasted (a cell copied
+// from a spreadsheet ends in a line break), become blanks. A line break in a
+// label would split its row when copied, and a tab would add a column.
+class OneLineValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& text, int&) const override
+    {
+        for (QChar& c : text) {
+            if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QLatin1Char('\t'))
+                c = QLatin1Char(' ');
+        }
+        return Acceptable;
+    }
+};
+
+} // namespace
 
 TLabelForm::TLabelForm(QWidget* parent)
     : QDialog(parent)
@@ -30,6 +51,7 @@ TLabelForm::TLabelForm(QWidget* parent)
     LabelText->setGeometry(8, 24, 209, 21);
     // A label may be as long as the operator likes.
     LabelText->setMaxLength(std::numeric_limits<int>::max());
+    LabelText->setValidator(new OneLineValidator(LabelText));
     LabelTextCaption = new QLabel(QStringLiteral("Label text"), this);
     LabelTextCaption->setObjectName(QStringLiteral("LabelTextCaption"));
     LabelTextCaption->move(8, 8);

@@ -7,6 +7,7 @@
 #include "imagelist/listfile.h"
 #include "imagelist/listrules.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <stdexcept>
@@ -50,11 +51,32 @@ void enterFolderOf(const QString& listFile)
         throw std::runtime_error("cannot enter the list's folder");
 }
 
+// Relative picture names of the records, written for a list kept in
+// `fromFolder`, rewritten for one kept in `toFolder`.
+void rebasePictureNames(StringGrid& grid, const QString& fromFolder, const QString& toFolder)
+{
+    if (QDir::cleanPath(QDir(fromFolder).absolutePath()) == QDir::cleanPath(QDir(toFolder).absolutePath()))
+        return;
+    for (int r = 1; r <= grid.rowCount() - 2; ++r) {
+        if (!IsNumber(grid.cell(0, r)))
+            continue;
+        const QString& name = grid.row(r)[2];
+        const QString rebased = RebasedPictureName(name, fromFolder, toFolder);
+        if (rebased != name)
+            grid.setCell(2, r, rebased);
+    }
+}
+
 } // namespace
 
 bool TMainForm::SaveList(bool saveAs)
 {
     try {
+        // Where relative picture names point now: beside the list file, or
+        // for a list never saved, in the working folder, as a run finds them.
+        const QString pictureFolder = textfile::trimLowCodes(ListFileName).isEmpty()
+                                          ? workingdir::current()
+                                          : QFileInfo(ListFileName).absolutePath();
         if (saveAs || textfile::trimLowCodes(ListFileName).isEmpty()) {
             const QString name = dialogs().saveFile(this, SaveListDialog());
             if (name.isEmpty())
@@ -67,13 +89,19 @@ bool TMainForm::SaveList(bool saveAs)
                 return false;
             // The old file stays until the new one is complete.
             ListFileName = name;
+            rebasePictureNames(*ImageList, pictureFolder, QFileInfo(name).absolutePath());
         }
         enterFolderOf(ListFileName);
-        std::vector<GridRow> rows;
-        rows.reserve(size_t(ImageList->rowCount() - 1));
-        for (int r = 0; r <= ImageList->rowCount() - 2; ++r)
-            rows.push_back(ImageList->row(r));
-        if (!atomicfile::write(ListFileName, listfile::write(rows, options.Delimiter, options.Quoting)))
+        // The rows go from the grid straight into the file: rows 0 to
+        // RowCount - 2, without the trailing empty row.
+        const StringGrid& grid = *ImageList;
+        const auto rowAt = [&grid](qsizetype r) -> const GridRow& { return grid.row(int(r)); };
+        const QChar delimiter = options.Delimiter;
+        const QChar quoting = options.Quoting;
+        const bool written = atomicfile::write(ListFileName, [&](QIODevice& out) {
+            return listfile::write(out, grid.rowCount() - 1, rowAt, delimiter, quoting);
+        });
+        if (!written)
             throw std::runtime_error("list not written");
         setStatus(QStringLiteral("List saved to ") + ListFileName + QLatin1Char('.'));
         return true;
@@ -95,10 +123,10 @@ bool TMainForm::OpenList()
             return false;
         ListFileName = chosen.first();
         enterFolderOf(ListFileName);
-        const std::optional<QByteArray> bytes = textfile::readBytes(ListFileName);
-        if (!bytes)
+        std::optional<std::vector<GridRow>> read = listfile::readFile(ListFileName, options.Delimiter, options.Quoting);
+        if (!read)
             throw std::runtime_error("list not read");
-        std::vector<GridRow> rows = listfile::read(*bytes, options.Delimiter, options.Quoting);
+        std::vector<GridRow> rows = std::move(*read);
         // An empty file leaves the new list's header; otherwise the lines
         // replace the grid and one empty row follows them.
         if (!rows.empty()) {

@@ -1,5 +1,6 @@
 #include "imagelist/listrules.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLocale>
 
@@ -129,4 +130,13 @@ bool IsValidPath(const QString& path)
         return false;
     const QFileInfo folder(trimmed.left(slash + 1));
     return folder.exists() && folder.isDir();
+}
+
+QString RebasedPictureName(const QString& name, const QString& fromFolder, const QString& toFolder)
+{
+    if (name.isEmpty() || QDir::isAbsolutePath(name))
+        return name;
+    const QString file = QDir::cleanPath(QDir(fromFolder).absoluteFilePath(name));
+    const QString relative = QDir(toFolder).relativeFilePath(file);
+    return QDir::isAbsolutePath(relative) ? file : relative;
 }

@@ -1,6 +1,7 @@
 #include "settings/configfile.h"
 
 #include "common/textfile.h"
+#include "settings/csvcharacters.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -80,11 +81,14 @@ ReadResult read(const QByteArray& bytes, const Options& start)
         return result;
     };
 
-    if (line(3).isEmpty())
+    if (line(3).isEmpty() || !csvcharacters::usable(line(3).front()))
         return fail(3);
     o.Delimiter = line(3).front();
-    if (line(5).isEmpty())
+    if (line(5).isEmpty() || !csvcharacters::usablePair(o.Delimiter, line(5).front())) {
+        if (o.Delimiter == o.Quoting)
+            o.Delimiter = start.Delimiter;
         return fail(5);
+    }
     o.Quoting = line(5).front();
     o.PlayMedia = readYes(line(7));
     const auto interval = readInteger(line(9));
@@ -126,16 +130,20 @@ QByteArray write(const Options& o)
     return text.toUtf8();
 }
 
-QString location(const QString& appDir, const QString& fileName)
+Locations locations(const QString& appDir, const QString& fileName)
 {
     const QString inAppDir = QDir(appDir).filePath(fileName);
+    const QString forUser = QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)).filePath(fileName);
     const QFileInfo folder(appDir);
     // An installed program (its data in ../share/flickmarrow) keeps each
     // user's options apart, even where its folder happens to be writable.
     const bool installed = QFileInfo(QDir(appDir).filePath(QStringLiteral("../share/flickmarrow"))).isDir();
-    if (QFileInfo::exists(inAppDir) || (!installed && folder.isDir() && folder.isWritable()))
-        return inAppDir;
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)).filePath(fileName);
+    const bool folderWritable = folder.isDir() && folder.isWritable();
+    const bool presentInAppDir = QFileInfo::exists(inAppDir);
+    Locations result;
+    result.write = folderWritable && (presentInAppDir || !installed) ? inAppDir : forUser;
+    result.read = !QFileInfo::exists(result.write) && presentInAppDir ? inAppDir : result.write;
+    return result;
 }
 
 } // namespace configfile

@@ -19,15 +19,26 @@ struct ReadResult {
 
 // Reads the file's bytes over `start` (normally the defaults). Each value is
 // stored as soon as its line is read, and reading stops at the first value
-// that cannot be read: lines 3 and 5 empty, lines 9 or 15 not an integer.
+// that cannot be read: lines 3 and 5 empty or holding a character that
+// cannot make a list file (csvcharacters), line 5 equal to the delimiter,
+// lines 9 or 15 not an integer. When line 5 fails, a delimiter that would
+// equal the quoting character kept goes back to its start value too.
 ReadResult read(const QByteArray& bytes, const Options& start = {});
 
 // The file for these options, UTF-8 with CR LF line ends.
 QByteArray write(const Options& options);
 
-// Where the file lives: in the program's folder when that folder already
-// holds the file, or is writable and not an installed program's (a portable
-// copy); otherwise in the user's configuration folder.
-QString location(const QString& appDir, const QString& fileName);
+// Where the file is read from and written to. It is written in the
+// program's folder when that folder can be written and either holds the
+// file already or is not an installed program's (a portable copy);
+// otherwise in the user's configuration folder. It is read where it is
+// written once a file is there; until then a file in the program's folder is
+// read (a preconfigured copy on a read-only share), so the user's own file
+// wins from the first time options are stored.
+struct Locations {
+    QString read;
+    QString write;
+};
+Locations locations(const QString& appDir, const QString& fileName);
 
 } // namespace configfile

@@ -6,6 +6,7 @@
 #include "common/textfile.h"
 #include "common/workingdir.h"
 #include "settings/configfile.h"
+#include "settings/csvcharacters.h"
 #include "settings/optionsform.h"
 
 #include <QCheckBox>
@@ -17,8 +18,6 @@
 namespace {
 const char* const kApplied = "Changes applied.";
 const char* const kEditError = "Error editing options!";
-// A list written with the same character for both could never be read back.
-const char* const kSameCharacters = "Delimiter and text quoting must be different characters!";
 } // namespace
 
 bool TMainForm::EditOptions()
@@ -44,8 +43,14 @@ bool TMainForm::EditOptions()
         const QString quoting = form.quotingCombobox->currentText();
         if (delimiter.isEmpty())
             throw std::invalid_argument("empty delimiter");
-        if (!quoting.isEmpty() && quoting.front() == delimiter.front()) {
-            setStatus(QString::fromLatin1(kSameCharacters));
+        // The dialog refuses such characters before it closes; a pair that
+        // could never make a readable list is not stored either way. An
+        // empty quoting box keeps the stored character, which the new
+        // delimiter must not equal.
+        const QString problem =
+            csvcharacters::problem(delimiter, quoting.isEmpty() ? QString(options.Quoting) : quoting);
+        if (!problem.isEmpty()) {
+            setStatus(problem);
             return false;
         }
         options.Delimiter = delimiter.front();
@@ -58,7 +63,7 @@ bool TMainForm::EditOptions()
         options.UseBuffer = form.bufferCheckBox->isChecked();
         options.BufferSize = form.bufferSize->value();
 
-        const QString path = configfile::location(AppDir, ConfigFileName);
+        const QString path = configfile::locations(AppDir, ConfigFileName).write;
         QDir().mkpath(QFileInfo(path).absolutePath());
         if (!atomicfile::write(path, configfile::write(options)))
             throw std::runtime_error("configuration not written");
@@ -74,7 +79,7 @@ bool TMainForm::EditOptions()
 bool TMainForm::LoadConfiguration()
 {
     try {
-        const QString path = configfile::location(AppDir, ConfigFileName);
+        const QString path = configfile::locations(AppDir, ConfigFileName).read;
         if (!QFileInfo::exists(path))
             return true;
         const std::optional<QByteArray> bytes = textfile::readBytes(path);

@@ -2,6 +2,7 @@
 
 #include "app/mainform.h"
 #include "app/windows.h"
+#include "settings/csvcharacters.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -87,11 +88,16 @@ TOptionsForm::TOptionsForm(QWidget* parent)
     quotingCombobox->addItems({QStringLiteral("\""), QStringLiteral("'")});
     quotingCombobox->setEditText(QStringLiteral("\""));
     Label2->setBuddy(quotingCombobox);
+    csvMessage = named(new QLabel(GroupBox1), "csvMessage");
+    csvMessage->setWordWrap(true);
+    csvMessage->setStyleSheet(QStringLiteral("color: #b00000;"));
+    csvMessage->hide();
     auto* csv = new QGridLayout(GroupBox1);
     csv->addWidget(Label1, 0, 0);
     csv->addWidget(delimiterCombobox, 1, 0);
     csv->addWidget(Label2, 0, 1);
     csv->addWidget(quotingCombobox, 1, 1);
+    csv->addWidget(csvMessage, 2, 0, 1, 2);
 
     GroupBox2 = named(new QGroupBox(QStringLiteral("Media options"), this), "GroupBox2");
     mediaCheckBox = named(new QCheckBox(QStringLiteral("Play media file"), GroupBox2), "mediaCheckBox");
@@ -157,6 +163,13 @@ TOptionsForm::TOptionsForm(QWidget* parent)
     connect(mediaCheckBox, &QCheckBox::toggled, this, &TOptionsForm::mediaCheckBoxClick);
     connect(bufferCheckBox, &QCheckBox::toggled, this, &TOptionsForm::bufferCheckBoxClick);
     connect(okButton, &QPushButton::clicked, this, &TOptionsForm::okButtonClick);
+    // The message goes as soon as either box changes.
+    for (QComboBox* box : {delimiterCombobox, quotingCombobox}) {
+        connect(box, &QComboBox::editTextChanged, this, [this] {
+            csvMessage->clear();
+            csvMessage->hide();
+        });
+    }
     connect(cancelButton, &QPushButton::clicked, this, &TOptionsForm::cancelButtonClick);
     connect(MFbutton, &QPushButton::clicked, this, &TOptionsForm::MFbuttonClick);
 
@@ -194,7 +207,21 @@ void TOptionsForm::UpdateBufferControls()
 
 void TOptionsForm::mediaCheckBoxClick() { UpdateMediaControls(); }
 void TOptionsForm::bufferCheckBoxClick() { UpdateBufferControls(); }
-void TOptionsForm::okButtonClick() { done(QDialog::Accepted); }
+void TOptionsForm::okButtonClick()
+{
+    const QString delimiter = delimiterCombobox->currentText();
+    const QString quoting = quotingCombobox->currentText();
+    const QString problem = csvcharacters::problem(delimiter, quoting);
+    if (!problem.isEmpty()) {
+        csvMessage->setText(problem);
+        csvMessage->show();
+        // The box to mend: the first one whose character cannot serve.
+        QComboBox* box = csvcharacters::problem(delimiter, QString()).isEmpty() ? quotingCombobox : delimiterCombobox;
+        box->setFocus();
+        return;
+    }
+    done(QDialog::Accepted);
+}
 void TOptionsForm::cancelButtonClick() { done(QDialog::Rejected); }
 
 void TOptionsForm::MFbuttonClick()

@@ -38,6 +38,8 @@ public:
     QComboBox* delimiterCombobox = nullptr;
     QLabel* Label2 = nullptr;
     QComboBox* quotingCombobox = nullptr;
+    // Says under the two boxes why OK was refused; hidden while empty.
+    QLabel* csvMessage = nullptr;
 
     QGroupBox* GroupBox2 = nullptr;
     QCheckBox* mediaCheckBox = nullptr;
@@ -65,6 +67,9 @@ public:
 
     void mediaCheckBoxClick();
     void bufferCheckBoxClick();
+    // Closes the dialog with OK, unless the delimiter and quoting boxes hold
+    // characters that cannot make a list file: then the dialog stays open
+    // with the edits and says why next to the boxes.
     void okButtonClick();
     void cancelButtonClick();
     void MFbuttonClick();

@@ -40,6 +40,44 @@ private slots:
         QCOMPARE(form.LabelText->text(), longText);
     }
 
+    void labelStaysOneLine_data()
+    {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("cell copied from a spreadsheet") << "cat\r\n" << "cat  ";
+        QTest::newRow("two lines, LF") << "cat\ndog" << "cat dog";
+        QTest::newRow("lone CR and tabs") << "a\rb\tc\t" << "a b c ";
+        QTest::newRow("blanks kept") << "  x  " << "  x  ";
+    }
+    void labelStaysOneLine()
+    {
+        QFETCH(QString, pasted);
+        QFETCH(QString, label);
+        AppFixture app;
+        app.create();
+        app.setRecords({{"a", "/x/a.jpg"}});
+        app.grid().selectRow(1);
+        app.dialogs.dialogScripts << [&pasted](QDialog& dialog) -> int {
+            auto& form = static_cast<TLabelForm&>(dialog);
+            form.show();
+            QGuiApplication::clipboard()->setText(pasted);
+            form.LabelText->selectAll();
+            QTest::keySequence(form.LabelText, QKeySequence::Paste);
+            return int(QDialog::Accepted);
+        };
+        app.main().Label1->trigger();
+        QCOMPARE(app.grid().cell(1, 1), label);
+        QCOMPARE(app.main().statusText(), QStringLiteral("Label changed."));
+
+        // Typed, the same.
+        TLabelForm form;
+        form.show();
+        QTest::keyClicks(form.LabelText, QStringLiteral("x"));
+        QTest::keyClick(form.LabelText, Qt::Key_Tab); // moves the focus, types nothing
+        form.LabelText->insert(QStringLiteral("\ty\n"));
+        QCOMPARE(form.LabelText->text(), QStringLiteral("x y "));
+    }
+
     void editLabel_data()
     {
         QTest::addColumn<int>("row");

@@ -1,6 +1,11 @@
 #include "imagelist/listfile.h"
 #include "support/testmain.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
 namespace {
 
 const QChar kSemicolon = QLatin1Char(';');
@@ -59,6 +64,30 @@ private slots:
         QTest::newRow("comma delimiter, decimal comma")
             << QChar(',') << kDoubleQuote << QChar(',')
             << std::vector<GridRow>{kHeader, {"1", "x", "/p/a.jpg", "0,523"}, {"2", "3,5", "/p/b.jpg", "1:0,5"}};
+
+        // Every cell a user can make: line breaks of each kind (in the first
+        // and last column too), tabs, quoting characters and delimiters,
+        // blanks at both ends, lone separators and numbers with blanks.
+        const auto tricky = [](QChar decimal) {
+            const QString d(decimal);
+            return std::vector<GridRow>{
+                kHeader,
+                {"1", "cat\n", "/p/new\nline.jpg", "0" + d + "5"},
+                {"2", "a\r\nb\r\n", "/p/a\rb.jpg", "\r\n"},
+                {"3\n", "\ttab\t", "\"\"\n\"", "\n"},
+                {"4", " ; , | ' \" ", "  both ends  ", " 7 "},
+                {d, " " + d + " ", "-" + d, d + "e5"},
+                {"5", "1" + d + "5e3", "-" + d + "5", "1:0" + d + "999"},
+                {"\r\n\r\n", "", "\n\n", "\t"},
+            };
+        };
+        QTest::newRow("line breaks and more, semicolon") << kSemicolon << kDoubleQuote << kPoint << tricky(kPoint);
+        QTest::newRow("line breaks and more, comma, apostrophe")
+            << QChar(',') << QChar('\'') << kPoint << tricky(kPoint);
+        QTest::newRow("line breaks and more, decimal comma") << kSemicolon << kDoubleQuote << QChar(',')
+                                                             << tricky(QChar(','));
+        QTest::newRow("line breaks and more, decimal comma, comma delimiter")
+            << QChar(',') << kDoubleQuote << QChar(',') << tricky(QChar(','));
     }
     void roundTrip()
     {
@@ -80,6 +109,12 @@ private slots:
                  QByteArray("1;\"a\"\"b\";\"\";2\r\n"));
         QCOMPARE(listfile::write({{"1", "ü", "", ""}}, kSemicolon, kDoubleQuote, kPoint),
                  QByteArray("1;\"\xC3\xBC\";\"\";\"\"\r\n"));
+        // Only numbers that read back as the same text go bare.
+        QCOMPARE(writeDefault({{".", "-.", ".e5", " 5"}}), QByteArray("\".\";\"-.\";\".e5\";\" 5\"\r\n"));
+        QCOMPARE(writeDefault({{"1e5", "-.5", "5.", "+2"}}), QByteArray("1e5;-.5;5.;+2\r\n"));
+        // A line break always goes between quoting characters, as it stands.
+        QCOMPARE(writeDefault({{"1", "a\r\nb", "c\nd", "\r"}}),
+                 QByteArray("1;\"a\r\nb\";\"c\nd\";\"\r\"\r\n"));
     }
 
     void extractField_data()
@@ -140,12 +175,59 @@ private slots:
             << std::vector<GridRow>{{"Bild", "ä", "", ""}, {QChar(0xFEFF) + QStringLiteral("1"), "", "", ""}};
         QTest::newRow("Windows-1252") << QByteArray("1;\"Caf\xE9\";\"C:\\Bilder\\\xC4pfel.jpg\";0.5\r\n")
                                       << std::vector<GridRow>{{"1", "Café", "C:\\Bilder\\Äpfel.jpg", "0.5"}};
+        QTest::newRow("quoted cell across lines, line ends kept as they stand")
+            << QByteArray("1;\"a\r\nb\nc\";\"x\"\r\n2;\"y\"\n")
+            << std::vector<GridRow>{{"1", "a\r\nb\nc", "x", ""}, {"2", "y", "", ""}};
+        QTest::newRow("two cells across lines in one row")
+            << QByteArray("1;\"a\n\";\"\nb\";3\r\n") << std::vector<GridRow>{{"1", "a\n", "\nb", "3"}};
+        QTest::newRow("old file: a stray quote inside a field ends with its line")
+            << QByteArray("1;\"it\"s\";\"x\"\r\n2;O\"Brien;\"y\"\r\n3\r\n")
+            << std::vector<GridRow>{{"1", "its;x", "", ""}, {"2", "OBrien;y", "", ""}, {"3", "", "", ""}};
+        QTest::newRow("quoted cell open at the end of the file")
+            << QByteArray("1;\"a\r\n2;b\r\n") << std::vector<GridRow>{{"1", "a\r\n2;b", "", ""}};
+        QTest::newRow("blank quoting never spans lines")
+            << QByteArray("1;\"a\n2") << std::vector<GridRow>{{"1", "\"a", "", ""}, {"2", "", "", ""}};
     }
     void readLines()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(std::vector<GridRow>, rows);
-        QCOMPARE(readDefault(bytes), rows);
+        const bool blankQuoting = QByteArray(QTest::currentDataTag()).startsWith("blank quoting");
+        QCOMPARE(listfile::read(bytes, kSemicolon, blankQuoting ? QChar(' ') : kDoubleQuote), rows);
+    }
+
+    void readFileRefusesWhatIsNoList()
+    {
+        QTemporaryDir dir;
+        const QString list = dir.filePath(QStringLiteral("list.csv"));
+        {
+            QFile file(list);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("\"Image\"\r\n1;\"a\"\r\n");
+        }
+        const auto rowsOf = [](const QString& path) { return listfile::readFile(path, kSemicolon, kDoubleQuote); };
+        QCOMPARE(rowsOf(list).value_or(std::vector<GridRow>{}), (std::vector<GridRow>{{"Image"}, {"1", "a"}}));
+        QVERIFY(!rowsOf(dir.filePath(QStringLiteral("missing.csv"))));
+        QVERIFY(!rowsOf(dir.path())); // a folder
+        QVERIFY(!rowsOf(QStringLiteral("/dev/zero")));
+        // A pipe nobody writes to is refused at once, without waiting.
+        const QString fifo = dir.filePath(QStringLiteral("pipe.csv"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QVERIFY(!rowsOf(fifo));
+        // A link to a list is a list.
+        const QString link = dir.filePath(QStringLiteral("link.csv"));
+        QVERIFY(QFile::link(list, link));
+        QVERIFY(rowsOf(link));
+        // A byte beyond the limit is refused before anything is read (a
+        // sparse file: no disk space taken). The limit itself is tried on
+        // the reader of regular files with a small one.
+        const QString big = dir.filePath(QStringLiteral("big.csv"));
+        {
+            QFile file(big);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(listfile::kMaxFileSize + 1));
+        }
+        QVERIFY(!rowsOf(big));
     }
 };
 FLICKMARROW_TEST(TestListFile)

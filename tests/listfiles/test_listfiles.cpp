@@ -12,6 +12,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString kOverwrite = QStringLiteral("The file %1 already exists. Do you want to overwrite it?");
@@ -308,6 +310,109 @@ private slots:
         answerOpen(app, path);
         QVERIFY(app.main().OpenList());
         QCOMPARE(allRows(app.grid()), rows);
+    }
+
+    void lineBreaksSurviveSaveAndOpen()
+    {
+        QTemporaryDir lists;
+        const QString path = lists.filePath(QStringLiteral("breaks.csv"));
+        AppFixture app;
+        app.create();
+        app.setRecords({{"cat", "/p/new\nline.jpg"}, {"two\r\nlines", "/p/a\rb.jpg"}, {"\"q\";x", "/p/c.jpg"}});
+        app.grid().setCell(3, 1, QStringLiteral("."));
+        app.grid().setCell(3, 2, QStringLiteral("0.5"));
+        const std::vector<GridRow> saved = allRows(app.grid());
+        app.dialogs.saveAnswers << path;
+        app.dialogs.dialogScripts << confirmOptions();
+        QVERIFY(app.main().SaveList(true));
+        QVERIFY(app.main().NewList(false));
+        answerOpen(app, path);
+        QVERIFY(app.main().OpenList());
+        QCOMPARE(allRows(app.grid()), saved);
+    }
+
+    void openRefusesWhatIsNoList_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("pipe") << "pipe";
+        QTest::newRow("device") << "/dev/zero";
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("too large") << "large";
+    }
+    void openRefusesWhatIsNoList()
+    {
+        QFETCH(QString, what);
+        QTemporaryDir dir;
+        QString path = what;
+        if (what == QLatin1String("pipe")) {
+            path = dir.filePath(QStringLiteral("pipe.csv"));
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (what == QLatin1String("folder")) {
+            path = dir.filePath(QStringLiteral("folder.csv"));
+            QVERIFY(QDir().mkpath(path));
+        } else if (what == QLatin1String("large")) {
+            path = dir.filePath(QStringLiteral("large.csv"));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(listfile::kMaxFileSize + 1));
+        }
+        AppFixture app;
+        app.create();
+        app.setRecords({{"a", "/p/a.jpg"}});
+        answerOpen(app, path);
+        QVERIFY(!app.main().OpenList());
+        QCOMPARE(app.main().statusText(), QStringLiteral("Error opening list!"));
+        QCOMPARE(app.grid().rowCount(), 2);
+        QCOMPARE(app.grid().cell(0, 0), QStringLiteral("Image"));
+    }
+
+    void saveAsIntoAnotherFolderRewritesRelativeNames()
+    {
+        QTemporaryDir root;
+        QDir top(root.path());
+        QVERIFY(top.mkpath(QStringLiteral("study/pictures")) && top.mkpath(QStringLiteral("study/archive/2024"))
+                && top.mkpath(QStringLiteral("shared")) && top.mkpath(QStringLiteral("elsewhere")));
+        for (const char* name : {"study/pictures/a.jpg", "shared/b.jpg", "study/c.jpg"}) {
+            QFile file(top.filePath(QLatin1String(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        const QString absolute = top.filePath(QStringLiteral("shared/b.jpg"));
+        const QString oldList = top.filePath(QStringLiteral("study/list.csv"));
+        const QString newList = top.filePath(QStringLiteral("study/archive/2024/list.csv"));
+        AppFixture app;
+        app.create();
+        app.setRecords({{"a", "pictures/a.jpg"}, {"b", absolute}, {"c", "./c.jpg"}, {"d", ""}, {"e", "pictures/a.jpg"}});
+        app.grid().setCell(0, 5, QStringLiteral("note")); // no record: left alone
+        app.main().ListFileName = oldList;
+
+        app.dialogs.saveAnswers << newList;
+        app.dialogs.dialogScripts << confirmOptions();
+        QVERIFY(app.main().SaveList(true));
+        const QStringList expected{"../../pictures/a.jpg", absolute, "../../c.jpg", "", "pictures/a.jpg"};
+        QStringList shown;
+        for (int r = 1; r <= 5; ++r)
+            shown << app.grid().cell(2, r);
+        QCOMPARE(shown, expected);
+        // Each still names its file from the new list's folder, and the file
+        // holds what the table shows.
+        for (int r = 1; r <= 3; ++r)
+            QVERIFY2(QFileInfo::exists(QDir(workingdir::current()).filePath(shown[r - 1])), qPrintable(shown[r - 1]));
+        QCOMPARE(listfile::read(readAll(newList), QLatin1Char(';'), QLatin1Char('"'))[1][2], expected[0]);
+
+        // Saving into the list's own folder changes nothing.
+        app.dialogs.saveAnswers << top.filePath(QStringLiteral("study/archive/2024/copy.csv"));
+        app.dialogs.dialogScripts << confirmOptions();
+        QVERIFY(app.main().SaveList(true));
+        QCOMPARE(app.grid().cell(2, 1), expected[0]);
+
+        // A list never saved: names are relative to the working folder.
+        QVERIFY(app.main().NewList(false));
+        app.setRecords({{"a", "pictures/a.jpg"}});
+        QVERIFY(QDir::setCurrent(top.filePath(QStringLiteral("study"))));
+        app.dialogs.saveAnswers << top.filePath(QStringLiteral("elsewhere/new.csv"));
+        app.dialogs.dialogScripts << confirmOptions();
+        QVERIFY(app.main().SaveList(false));
+        QCOMPARE(app.grid().cell(2, 1), QStringLiteral("../study/pictures/a.jpg"));
     }
 
     void largeListFillsGridInOneReset()

@@ -56,8 +56,8 @@ private slots:
         QTest::newRow("everything changed")
             << Options{QLatin1Char(','), QLatin1Char('\''), true, 3,
                        QStringLiteral("/home/zoë/Klänge/gong ♪.wav   "), false, 255};
-        QTest::newRow("blank delimiter, unusual numbers")
-            << Options{QLatin1Char(' '), QLatin1Char('#'), false, -5, QStringLiteral("  lead.wav"), true, 0};
+        QTest::newRow("unusual characters and numbers")
+            << Options{QChar(0x00A7), QLatin1Char('#'), false, -5, QStringLiteral("  lead.wav"), true, 0};
     }
     void roundTrip()
     {
@@ -101,12 +101,27 @@ private slots:
         QTest::newRow("comma and more")
             << fileOf(linesWith(", x", "\"", "NO", "10", "", "YES", "10"))
             << with([](Options& o) { o.Delimiter = QLatin1Char(','); }) << 0;
-        QTest::newRow("blank then semicolon")
-            << fileOf(linesWith(" ;", "\"", "NO", "10", "", "YES", "10"))
-            << with([](Options& o) { o.Delimiter = QLatin1Char(' '); }) << 0;
+        // Characters that cannot make a readable list fail their line as an
+        // empty one does.
+        QTest::newRow("blank then semicolon") << fileOf(linesWith(" ;", "\"", "NO", "10", "", "YES", "10")) << d << 3;
+        QTest::newRow("tab delimiter") << fileOf(linesWith("\t", "\"", "NO", "10", "", "YES", "10")) << d << 3;
+        QTest::newRow("emoji delimiter")
+            << fileOf(linesWith("\xF0\x9F\x98\x80", "\"", "NO", "10", "", "YES", "10")) << d << 3;
         QTest::newRow("empty quoting line")
             << fileOf(linesWith("|", "", "YES", "10", "", "YES", "10"))
             << with([](Options& o) { o.Delimiter = QLatin1Char('|'); }) << 5;
+        QTest::newRow("blank quoting")
+            << fileOf(linesWith("|", " ", "YES", "10", "", "YES", "10"))
+            << with([](Options& o) { o.Delimiter = QLatin1Char('|'); }) << 5;
+        QTest::newRow("no-break space quoting")
+            << fileOf(linesWith("|", "\xC2\xA0", "YES", "10", "", "YES", "10"))
+            << with([](Options& o) { o.Delimiter = QLatin1Char('|'); }) << 5;
+        QTest::newRow("quoting equal to delimiter")
+            << fileOf(linesWith("|", "|", "YES", "10", "", "YES", "10"))
+            << with([](Options& o) { o.Delimiter = QLatin1Char('|'); }) << 5;
+        // The delimiter read would equal the default quoting kept: it goes too.
+        QTest::newRow("quote as delimiter, quoting line fails")
+            << fileOf(linesWith("\"", "\t", "YES", "10", "", "YES", "10")) << d << 5;
         QTest::newRow("small yes with blanks")
             << fileOf(linesWith(";", "\"", " yes \t", "10", "", "yEs", "10"))
             << with([](Options& o) { o.PlayMedia = true; }) << 0;
@@ -165,31 +180,39 @@ private slots:
         QCOMPARE(read.options, start);
     }
 
-    void location()
+    void locations()
     {
         QTemporaryDir appDir;
         QTemporaryDir userConfig;
         const QByteArray oldXdg = qgetenv("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", userConfig.path().toLocal8Bit());
         const QString name = QStringLiteral("FlickmarrowConfig.cfg");
+        auto both = [](const QString& path) { return std::pair{path, path}; };
+        auto at = [&name](const QString& folder) {
+            const configfile::Locations found = configfile::locations(folder, name);
+            return std::pair{found.read, found.write};
+        };
         // A writable program folder holds the file.
-        QCOMPARE(configfile::location(appDir.path() + '/', name), appDir.filePath(name));
+        QCOMPARE(at(appDir.path() + '/'), both(appDir.filePath(name)));
         // A folder that cannot be written sends it to the user's folder.
         const QString missing = appDir.filePath(QStringLiteral("gone/"));
         const QString user = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
         QVERIFY(user.startsWith(userConfig.path()));
-        QCOMPARE(configfile::location(missing, name), QDir(user).filePath(name));
+        const QString userFile = QDir(user).filePath(name);
+        QCOMPARE(at(missing), both(userFile));
         // An installed program's folder, writable or not, leaves it to the
         // user's folder, unless a file is already there.
         QVERIFY(QDir(appDir.path()).mkpath(QStringLiteral("bin")));
         QVERIFY(QDir(appDir.path()).mkpath(QStringLiteral("share/flickmarrow")));
         const QString bin = appDir.filePath(QStringLiteral("bin/"));
-        QCOMPARE(configfile::location(bin, name), QDir(user).filePath(name));
+        QCOMPARE(at(bin), both(userFile));
         QFile present(bin + name);
         QVERIFY(present.open(QIODevice::WriteOnly));
         present.close();
-        QCOMPARE(configfile::location(bin, name), bin + name);
+        QCOMPARE(at(bin), both(bin + name));
         qputenv("XDG_CONFIG_HOME", oldXdg);
+        // (A program folder that holds the file but cannot be written is
+        // tried as a real unprivileged user in TestOptionsForm.)
     }
 };
 FLICKMARROW_TEST(TestConfigFile)
@@ -197,6 +220,20 @@ FLICKMARROW_TEST(TestConfigFile)
 class TestTextFiles : public QObject {
     Q_OBJECT
 private slots:
+    void readRegularFileUpToItsLimit()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("ten"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("0123456789");
+        file.close();
+        QCOMPARE(textfile::readRegularFile(path, 10).value_or("<refused>"), QByteArray("0123456789"));
+        QVERIFY(!textfile::readRegularFile(path, 9));
+        QVERIFY(!textfile::readRegularFile(dir.path(), 10));
+        QVERIFY(!textfile::readRegularFile(QStringLiteral("/dev/null"), 10));
+    }
+
     void decode_data()
     {
         QTest::addColumn<QByteArray>("bytes");

@@ -15,7 +15,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QProcess>
 #include <QStandardPaths>
+
+#include <pwd.h>
+#include <sys/types.h>
+#include <unistd.h>
 
 namespace {
 
@@ -246,8 +251,17 @@ private slots:
         QTest::addColumn<QChar>("storedDelimiter");
         QTest::newRow("empty delimiter") << "" << "'" << "Error editing options!" << QChar(';');
         QTest::newRow("empty quoting") << "|" << "" << "Error editing options!" << QChar('|');
+        // The dialog refuses these before it closes (below); closed all the
+        // same, nothing is stored.
         QTest::newRow("delimiter equals quoting")
             << "''" << "'" << "Delimiter and text quoting must be different characters!" << QChar(';');
+        QTest::newRow("tab quoting") << "|" << "\t" << "Text quoting cannot be a blank or a control character!"
+                                     << QChar(';');
+        QTest::newRow("emoji delimiter") << QString::fromUtf8("\xF0\x9F\x98\x80") << "'"
+                                         << "Delimiter cannot be a character beyond U+FFFF, such as an emoji!"
+                                         << QChar(';');
+        QTest::newRow("empty quoting box, delimiter equal to the stored quoting")
+            << "\"" << "" << "Delimiter and text quoting must be different characters!" << QChar(';');
     }
     void refusedOk()
     {
@@ -268,6 +282,74 @@ private slots:
         expected.Delimiter = storedDelimiter;
         QCOMPARE(app.main().options, expected);
         QVERIFY(!QFile::exists(app.path(kConfig)));
+    }
+
+    void okRefusedWhileOpen_data()
+    {
+        QTest::addColumn<QString>("delimiter");
+        QTest::addColumn<QString>("quoting");
+        QTest::addColumn<QString>("message");
+        const QString blank = QStringLiteral("cannot be a blank or a control character!");
+        const QString beyond = QStringLiteral("cannot be a character beyond U+FFFF, such as an emoji!");
+        QTest::newRow("equal") << "#" << "#" << "Delimiter and text quoting must be different characters!";
+        QTest::newRow("equal, typed as longer texts")
+            << "\"x" << "\"" << "Delimiter and text quoting must be different characters!";
+        QTest::newRow("blank delimiter") << " " << "\"" << "Delimiter " + blank;
+        QTest::newRow("tab delimiter") << "\t" << "\"" << "Delimiter " + blank;
+        QTest::newRow("blank quoting") << ";" << " " << "Text quoting " + blank;
+        QTest::newRow("tab quoting") << ";" << "\t" << "Text quoting " + blank;
+        QTest::newRow("no-break space quoting") << ";" << QString(QChar(0x00A0)) << "Text quoting " + blank;
+        QTest::newRow("control character quoting") << ";" << QString(QChar(0x0085)) << "Text quoting " + blank;
+        QTest::newRow("byte-order mark quoting") << ";" << QString(QChar(0xFEFF)) << "Text quoting " + blank;
+        QTest::newRow("emoji delimiter") << QString::fromUtf8("\xF0\x9F\x98\x80") << "\"" << "Delimiter " + beyond;
+        QTest::newRow("emoji quoting") << ";" << QString::fromUtf8("\xF0\x9F\x8E\xB2") << "Text quoting " + beyond;
+    }
+    void okRefusedWhileOpen()
+    {
+        QFETCH(QString, delimiter);
+        QFETCH(QString, quoting);
+        QFETCH(QString, message);
+        AppFixture app;
+        app.create();
+        app.main().setStatus(QStringLiteral("before"));
+        app.dialogs.dialogScripts << [&](QDialog& dialog) -> int {
+            auto& f = static_cast<TOptionsForm&>(dialog);
+            f.show();
+            [&] { QVERIFY(!f.csvMessage->isVisible()); }();
+            f.delimiterCombobox->setEditText(delimiter);
+            f.quotingCombobox->setEditText(quoting);
+            f.bufferSize->setValue(77);
+            f.mediaCheckBox->setChecked(true);
+            QTest::mouseClick(f.okButton, Qt::LeftButton);
+            // Still open, the edits kept, the reason beside the boxes.
+            [&] {
+                QVERIFY(f.isVisible());
+                QCOMPARE(f.csvMessage->text(), message);
+                QVERIFY(f.csvMessage->isVisible());
+                QVERIFY(f.GroupBox1->isAncestorOf(f.csvMessage));
+                QCOMPARE(f.delimiterCombobox->currentText(), delimiter);
+                QCOMPARE(f.quotingCombobox->currentText(), quoting);
+                QCOMPARE(f.bufferSize->value(), 77);
+                QVERIFY(f.mediaCheckBox->isChecked());
+                // Enter in a box is OK, refused the same way.
+                QTest::keyClick(f.quotingCombobox->lineEdit(), Qt::Key_Return);
+                QVERIFY(f.isVisible());
+                QCOMPARE(f.csvMessage->text(), message);
+            }();
+            // Mending the boxes takes the message away, and OK goes through.
+            f.delimiterCombobox->setEditText(QStringLiteral("|"));
+            [&] { QVERIFY(!f.csvMessage->isVisible()); }();
+            f.quotingCombobox->setEditText(QStringLiteral("'"));
+            QTest::mouseClick(f.okButton, Qt::LeftButton);
+            [&] { QVERIFY(!f.isVisible()); }();
+            return f.result();
+        };
+        QVERIFY(app.main().EditOptions());
+        QCOMPARE(app.main().statusText(), QStringLiteral("Changes applied."));
+        QCOMPARE(app.main().options.Delimiter, QLatin1Char('|'));
+        QCOMPARE(app.main().options.Quoting, QLatin1Char('\''));
+        QCOMPARE(app.main().options.BufferSize, 77);
+        QVERIFY(app.main().options.PlayMedia);
     }
 
     void anyCharacterIsADelimiter()
@@ -361,6 +443,89 @@ private slots:
         createWindows(app.dialogs, programDir);
         QCOMPARE(app.main().options.BufferSize, 5);
         qputenv("XDG_CONFIG_HOME", oldXdg);
+    }
+
+    // A program folder on a read-only share holding a preconfigured file,
+    // tried as a real user without write access: this binary runs this
+    // function again as "nobody", which reads the shared file, stores its
+    // options in its own folder and reads them from there next time.
+    void readOnlyProgramFolderWithFileAsUnprivilegedUser()
+    {
+        const char* const childMark = "FLICKMARROW_READONLY_PROGRAM_DIR";
+        if (qEnvironmentVariableIsSet(childMark)) {
+            const QString programDir = qEnvironmentVariable(childMark);
+            QVERIFY(!QFileInfo(programDir).isWritable());
+            ScriptedDialogs dialogs;
+            createWindows(dialogs, programDir);
+            QCOMPARE(MainForm->statusText(), QStringLiteral("New list created."));
+            QCOMPARE(MainForm->options.BufferSize, 20);
+            QCOMPARE(MainForm->options.Delimiter, QLatin1Char('|'));
+            dialogs.dialogScripts << answer(QDialog::Accepted, [](TOptionsForm& f) {
+                QCOMPARE(f.bufferSize->value(), 20);
+                f.bufferSize->setValue(33);
+            });
+            QVERIFY(MainForm->EditOptions());
+            QCOMPARE(MainForm->statusText(), QStringLiteral("Changes applied."));
+            destroyWindows();
+            createWindows(dialogs, programDir);
+            QCOMPARE(MainForm->options.BufferSize, 33);
+            QCOMPARE(MainForm->options.Delimiter, QLatin1Char('|'));
+            destroyWindows();
+            return;
+        }
+        if (::geteuid() != 0)
+            QSKIP("needs root to make a folder the test user cannot write and to run as nobody");
+        const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+        if (setpriv.isEmpty())
+            QSKIP("setpriv is not installed, so the test cannot run as an unprivileged user");
+        const struct passwd* nobody = ::getpwnam("nobody");
+        if (!nobody)
+            QSKIP("no user nobody on this machine");
+
+        QTemporaryDir root;
+        QVERIFY(QFile::setPermissions(root.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                       | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                                       | QFileDevice::ExeOther | QFileDevice::ReadGroup
+                                                       | QFileDevice::ExeGroup));
+        const QString programDir = root.filePath(QStringLiteral("share/"));
+        const QString userConfig = root.filePath(QStringLiteral("config"));
+        QVERIFY(QDir().mkpath(programDir) && QDir().mkpath(userConfig));
+        const QByteArray shared = configWith("NO", "10", "", "YES", "20");
+        {
+            QFile file(programDir + kConfig);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(shared);
+        }
+        const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                              | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+        QVERIFY(QFile::setPermissions(programDir, readOnly)); // 0555, owned by root
+        QVERIFY(::chown(QFile::encodeName(userConfig).constData(), nobody->pw_uid, nobody->pw_gid) == 0);
+
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(childMark), programDir);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), userConfig);
+        env.insert(QStringLiteral("HOME"), userConfig);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        child.setProcessEnvironment(env);
+        child.setWorkingDirectory(root.path());
+        const QString function = QString::fromLatin1(QTest::currentTestFunction());
+        child.start(setpriv, {QStringLiteral("--reuid=%1").arg(nobody->pw_uid),
+                              QStringLiteral("--regid=%1").arg(nobody->pw_gid), QStringLiteral("--clear-groups"),
+                              QStringLiteral("--"), QCoreApplication::applicationFilePath(), function});
+        QVERIFY(child.waitForFinished(120'000));
+        const QString output = QString::fromLocal8Bit(child.readAllStandardOutput() + child.readAllStandardError());
+        if (child.exitStatus() == QProcess::NormalExit && (child.exitCode() == 126 || child.exitCode() == 127))
+            QSKIP("nobody cannot run this test binary from where it lies");
+        const QString passed = QStringLiteral("PASS   : TestOptionsForm::") + function + QStringLiteral("()");
+        QVERIFY2(output.contains(passed), qPrintable(output));
+
+        // The shared file is untouched; the user's own holds the new options.
+        QCOMPARE(readAll(programDir + kConfig), shared);
+        const QByteArray own = readAll(QDir(userConfig).filePath(QStringLiteral("Flickmarrow/") + kConfig));
+        QCOMPARE(configfile::read(own).options.BufferSize, 33);
+        QVERIFY(QFile::setPermissions(programDir, readOnly | QFileDevice::WriteOwner)); // let the folder go
     }
 
     void mediaFileButton()
