@@ -47,6 +47,7 @@ void TMainForm::RunTest()
         ShowCurrentImage();
         dialogs().exec(*RunForm);
         setStatus(QString::fromLatin1(kCompleted));
+        ImageList->recheckPictures();
         repaint();
     } catch (...) {
         setStatus(QString::fromLatin1(kRunError));

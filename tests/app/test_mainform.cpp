@@ -1,4 +1,5 @@
 #include "app/aboutform.h"
+#include "app/guidewindow.h"
 #include "imagelist/labelform.h"
 #include "settings/optionsform.h"
 #include "testrun/runform.h"
@@ -7,10 +8,13 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 
 class TestMainForm : public QObject {
     Q_OBJECT
@@ -162,14 +166,25 @@ private slots:
         QCOMPARE(app.main().statusText(), QStringLiteral("New list created."));
     }
 
-    void helpWithGuideMissing()
+    // The guide built into the program, shown when the PDF is missing or no
+    // viewer can show it.
+    static QString shownGuideText(TMainForm& main)
+    {
+        auto* window = main.findChild<QDialog*>(QStringLiteral("GuideWindow"));
+        if (!window || !window->isVisible())
+            return {};
+        return window->findChild<QTextBrowser*>()->toPlainText();
+    }
+
+    void helpWithoutPdfShowsBuiltInGuide()
     {
         AppFixture app;
         app.create();
         QDir::setCurrent(QDir::tempPath());
         app.main().Help2->trigger();
-        QCOMPARE(app.main().statusText(), QStringLiteral("Error opening help file!"));
         QVERIFY(app.dialogs.documents.isEmpty());
+        QVERIFY(shownGuideText(app.main()).contains(QStringLiteral("Flickmarrow user's guide")));
+        QCOMPARE(app.main().statusText(), QStringLiteral("New list created."));
         QCOMPARE(QDir::currentPath() + '/', app.appDir());
     }
 
@@ -188,8 +203,60 @@ private slots:
         app.dialogs.documentResult = viewerStarts;
         app.main().Help2Click();
         QCOMPARE(app.dialogs.documents, QStringList{app.path(QStringLiteral("usersGuide.pdf"))});
-        QCOMPARE(app.main().statusText(),
-                 viewerStarts ? QStringLiteral("New list created.") : QStringLiteral("Error opening help file!"));
+        QCOMPARE(app.main().statusText(), QStringLiteral("New list created."));
+        const QString shown = shownGuideText(app.main());
+        QCOMPARE(shown.isEmpty(), viewerStarts);
+        if (!viewerStarts) {
+            // Headings, tables and pictures of the guide.
+            QVERIFY(shown.contains(QStringLiteral("Building a list")));
+            auto* browser = app.main().findChild<QTextBrowser*>();
+            QVERIFY(browser->document()->toHtml().contains(QStringLiteral("<h2")));
+            QVERIFY(browser->document()->toHtml().contains(QStringLiteral("<img")));
+            const QVariant picture = browser->document()->resource(QTextDocument::ImageResource,
+                                                                   QUrl(QStringLiteral("screenshots/main.png")));
+            QVERIFY(picture.isValid());
+            // F1 again raises the same window.
+            app.main().Help2Click();
+            QCOMPARE(app.main().findChildren<QDialog*>(QStringLiteral("GuideWindow")).size(), 1);
+        }
+    }
+
+    void builtInGuideMissingIsAnError()
+    {
+        QWidget parent;
+        QVERIFY(!ShowBuiltInGuide(&parent, QStringLiteral(":/guide/noSuchGuide.md")));
+        QVERIFY(parent.findChildren<QDialog*>().isEmpty());
+    }
+
+    // The desktop's opener ends with an error when no viewer can show the
+    // document; that is reported, and a good end is not.
+    void openerExitStatusIsWatched_data()
+    {
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("no viewer") << 3;
+        QTest::newRow("viewer shows it") << 0;
+    }
+    void openerExitStatusIsWatched()
+    {
+        QFETCH(int, exitCode);
+        QTemporaryDir bin;
+        const QString opener = bin.filePath(QStringLiteral("xdg-open"));
+        QFile script(opener);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\necho \"$1\" > \"%1/asked\"\nexit %2\n").arg(bin.path()).arg(exitCode).toUtf8());
+        script.close();
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+        const QByteArray oldPath = qgetenv("PATH");
+        qputenv("PATH", bin.path().toUtf8() + ':' + oldPath);
+        QtDialogs dialogs;
+        int failures = 0;
+        dialogs.viewDocument(QStringLiteral("/x/usersGuide.pdf"), [&failures] { ++failures; });
+        qputenv("PATH", oldPath);
+        QTRY_VERIFY(QCoreApplication::instance()->findChildren<QProcess*>().isEmpty());
+        QCOMPARE(failures, exitCode == 0 ? 0 : 1);
+        QFile asked(bin.filePath(QStringLiteral("asked")));
+        QVERIFY(asked.open(QIODevice::ReadOnly));
+        QCOMPARE(asked.readAll().trimmed(), QByteArray("/x/usersGuide.pdf"));
     }
 
     void helpFindsTheInstalledGuide()
@@ -246,7 +313,9 @@ private slots:
         app.create();
         auto* action = app.main().findChild<QAction*>(name);
         QVERIFY(action);
-        QCOMPARE(action->text(), caption);
+        // The caption's visible text, with one access letter marked.
+        QCOMPARE(QString(action->text()).remove(QLatin1Char('&')), caption);
+        QCOMPARE(action->text().count(QLatin1Char('&')), 1);
         QCOMPARE(action->shortcut(), key);
         QVERIFY(action->isEnabled());
     }
@@ -258,7 +327,39 @@ private slots:
         QStringList titles;
         for (QAction* a : app.main().menuBar()->actions())
             titles << a->text();
-        QCOMPARE(titles, (QStringList{"File", "Edit", "Run", "Help"}));
+        QCOMPARE(titles, (QStringList{"&File", "&Edit", "&Run", "&Help"}));
+    }
+
+    // Within a menu no two items share an access letter.
+    void accessLettersUnique()
+    {
+        AppFixture app;
+        app.create();
+        for (QMenu* menu : {app.main().File1, app.main().Edit1, app.main().Run1, app.main().Help1}) {
+            QSet<QChar> letters;
+            for (QAction* a : menu->actions()) {
+                if (a->isSeparator())
+                    continue;
+                const qsizetype at = a->text().indexOf(QLatin1Char('&'));
+                QVERIFY2(at >= 0, qPrintable(a->text()));
+                const QChar letter = a->text().at(at + 1).toLower();
+                QVERIFY2(!letters.contains(letter), qPrintable(a->text()));
+                letters.insert(letter);
+            }
+        }
+    }
+
+    void altFOpensFile()
+    {
+        AppFixture app;
+        app.create();
+        app.main().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app.main()));
+        app.main().activateWindow();
+        app.grid().setFocus();
+        QTest::keyClick(&app.main(), Qt::Key_F, Qt::AltModifier);
+        QTRY_VERIFY(app.main().File1->isVisible());
+        app.main().File1->close();
     }
 
     void shortcutsReachTheMenuOverTheTable()
