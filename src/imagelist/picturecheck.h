@@ -28,6 +28,10 @@ public:
     // drawn.
     void recheck();
 
+    // How many rows have an answer kept: the rows looked at since the last
+    // change.
+    std::size_t checkedRows() const { return answers_.size(); }
+
 signals:
     void changed();
 

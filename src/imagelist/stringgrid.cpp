@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPalette>
+#include <QResizeEvent>
 #include <QStyle>
 #include <QStyledItemDelegate>
 
@@ -195,8 +196,13 @@ void StringGrid::recheckPictures()
 bool StringGrid::viewportEvent(QEvent* event)
 {
     const bool handled = QTableView::viewportEvent(event);
-    if (event->type() == QEvent::Resize)
-        fillWidth();
+    // Only a change of width: a horizontal scroll bar coming or going (after
+    // the user widened a column) must not undo the user's widths.
+    if (event->type() == QEvent::Resize) {
+        const auto* resize = static_cast<QResizeEvent*>(event);
+        if (resize->size().width() != resize->oldSize().width())
+            fillWidth();
+    }
     return handled;
 }
 
