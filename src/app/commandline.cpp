@@ -11,11 +11,9 @@ CommandLine parseCommandLine(const QStringList& arguments)
             if (argument == QLatin1String("--")) {
                 optionsEnded = true;
             } else if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
-                line.action = CommandLine::Action::Help;
-                return line;
+                return {CommandLine::Action::Help, {}, {}};
             } else if (argument == QLatin1String("--version") || argument == QLatin1String("-v")) {
-                line.action = CommandLine::Action::Version;
-                return line;
+                return {CommandLine::Action::Version, {}, {}};
             } else {
                 return {CommandLine::Action::Error, {}, QStringLiteral("unknown option '%1'").arg(argument)};
             }

@@ -65,10 +65,11 @@ TMainForm::TMainForm(Dialogs& dialogs, const QString& appDir)
     MainStatusBar = new QStatusBar(this);
     MainStatusBar->setObjectName(QStringLiteral("MainStatusBar"));
     MainStatusBar->setSizeGripEnabled(false);
-    // At least the designed height, and taller when the font needs it.
-    MainStatusBar->setMinimumHeight(19);
+    // The designed 19 pixels, or taller when the font needs it: the status
+    // bar's own layout gives its height, so no height is fixed here.
     statusLabel_ = new QLabel(QStringLiteral("Program started"), MainStatusBar);
     statusLabel_->setObjectName(QStringLiteral("statusText"));
+    statusLabel_->setMinimumHeight(14);
     MainStatusBar->addWidget(statusLabel_, 1);
     setStatusBar(MainStatusBar);
 

@@ -1,4 +1,5 @@
 #include "app/aboutform.h"
+#include "app/commandline.h"
 #include "app/guidewindow.h"
 #include "imagelist/labelform.h"
 #include "settings/optionsform.h"
@@ -7,6 +8,10 @@
 #include "support/testmain.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QSpinBox>
+#include <QStatusBar>
 #include <QCloseEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -378,6 +383,98 @@ private slots:
         QTest::keyClick(&app.grid(), Qt::Key_N, Qt::ControlModifier);
         QCOMPARE(app.dialogs.questions.size(), 2);
         QCOMPARE(app.dialogs.questions.last(), QStringLiteral("Loose changes and create new list?"));
+    }
+
+    void commandLine_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QString>("listFile");
+        const auto row = [](const char* name, QStringList args, CommandLine::Action action, const char* list = "") {
+            QTest::newRow(name) << args << int(action) << QString::fromUtf8(list);
+        };
+        row("nothing", {}, CommandLine::Action::Run);
+        row("a list", {"lists/a.csv"}, CommandLine::Action::Run, "lists/a.csv");
+        row("--help", {"--help"}, CommandLine::Action::Help);
+        row("-h after a list", {"a.csv", "-h"}, CommandLine::Action::Help);
+        row("--version", {"--version"}, CommandLine::Action::Version);
+        row("unknown option", {"--frobnicate"}, CommandLine::Action::Error);
+        row("two lists", {"a.csv", "b.csv"}, CommandLine::Action::Error);
+        row("a name like an option after --", {"--", "-odd.csv"}, CommandLine::Action::Run, "-odd.csv");
+    }
+    void commandLine()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, action);
+        QFETCH(QString, listFile);
+        const CommandLine line = parseCommandLine(arguments);
+        QCOMPARE(int(line.action), action);
+        QCOMPARE(line.listFile, listFile);
+        QCOMPARE(line.message.isEmpty(), line.action != CommandLine::Action::Error);
+    }
+
+    // A list named at start opens with the stored options and no dialog or
+    // question, and the options dialog then holds the stored options.
+    void listOpenedAtStart_data()
+    {
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("readable list") << true;
+        QTest::newRow("a folder, not a list") << false;
+    }
+    void listOpenedAtStart()
+    {
+        QFETCH(bool, readable);
+        AppFixture app;
+        app.writeFile(QStringLiteral("list.csv"), "Image,Label,Filename,Reaction time\r\n1,cat,pics/cat.bmp,\r\n");
+        app.create();
+        app.main().options.Delimiter = QLatin1Char(',');
+        app.main().options.BufferSize = 42;
+        const QString path = readable ? app.path(QStringLiteral("list.csv")) : app.appDir();
+        QCOMPARE(app.main().OpenListAtStart(path), readable);
+        QVERIFY(app.dialogs.questions.isEmpty());
+        QVERIFY(app.dialogs.shown.isEmpty());
+        QVERIFY(app.dialogs.openRequests.isEmpty());
+        QCOMPARE(OptionsForm->bufferSize->value(), 42);
+        if (readable) {
+            QCOMPARE(app.grid().rowCount(), 3);
+            QCOMPARE(app.grid().row(1), (GridRow{"1", "cat", "pics/cat.bmp", ""}));
+            QCOMPARE(app.main().ListFileName, path);
+            QCOMPARE(app.main().statusText(), QStringLiteral("List ") + path + QStringLiteral(" opened."));
+            QCOMPARE(QDir::currentPath() + '/', app.appDir());
+        } else {
+            QCOMPARE(app.grid().rowCount(), 2);
+            QCOMPARE(app.grid().row(0).at(0), QStringLiteral("Image"));
+            QCOMPARE(app.main().statusText(), QStringLiteral("Error opening list!"));
+        }
+    }
+
+    // The status line is never cut, whatever the font size.
+    void statusLineHoldsItsText_data()
+    {
+        QTest::addColumn<int>("pointSize");
+        QTest::newRow("desktop font") << 0;
+        QTest::newRow("large font") << 20;
+    }
+    void statusLineHoldsItsText()
+    {
+        QFETCH(int, pointSize);
+        const QFont oldFont = QApplication::font();
+        if (pointSize > 0) {
+            QFont font = oldFont;
+            font.setPointSize(pointSize);
+            QApplication::setFont(font);
+        }
+        AppFixture app;
+        app.create();
+        app.main().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app.main()));
+        auto* label = app.main().MainStatusBar->findChild<QLabel*>(QStringLiteral("statusText"));
+        QVERIFY(label);
+        const int needed = label->fontMetrics().height();
+        QTRY_VERIFY2(label->contentsRect().height() >= needed,
+                     qPrintable(QStringLiteral("%1 < %2").arg(label->contentsRect().height()).arg(needed)));
+        QVERIFY(app.main().MainStatusBar->height() >= 19);
+        QApplication::setFont(oldFont);
     }
 
     void aboutChangesNothing()
