@@ -7,7 +7,6 @@
 #include <QImage>
 #include <QTextBlock>
 #include <QTextBrowser>
-#include <QTextCursor>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
@@ -31,14 +30,12 @@ void fitPictures(QTextBrowser& browser)
                 picture = QImage::fromData(data.toByteArray());
             if (picture.isNull() || picture.width() <= kPictureWidth)
                 continue;
-            image.setWidth(kPictureWidth);
-            image.setHeight(double(kPictureWidth) * picture.height() / picture.width());
-            QTextCursor cursor(&doc);
-            cursor.setPosition(fragment.position());
-            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
-            cursor.setCharFormat(image);
+            // Scaled smoothly once, rather than by the text layout.
+            doc.addResource(QTextDocument::ImageResource, QUrl(image.name()),
+                            picture.scaledToWidth(kPictureWidth, Qt::SmoothTransformation));
         }
     }
+    doc.markContentsDirty(0, doc.characterCount());
 }
 } // namespace
 
