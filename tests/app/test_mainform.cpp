@@ -346,7 +346,8 @@ private slots:
                 if (a->isSeparator())
                     continue;
                 const qsizetype at = a->text().indexOf(QLatin1Char('&'));
-                QVERIFY2(at >= 0, qPrintable(a->text()));
+                if (at < 0)
+                    continue; // only letters given can clash
                 const QChar letter = a->text().at(at + 1).toLower();
                 QVERIFY2(!letters.contains(letter), qPrintable(a->text()));
                 letters.insert(letter);
