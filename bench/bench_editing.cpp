@@ -3,12 +3,14 @@
 #include "benchmain.h"
 #include "app/mainform.h"
 #include "app/windows.h"
+#include "imagelist/picturecheck.h"
 #include "common/dialogs.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
 #include <QTemporaryDir>
+#include <QWindow>
 
 #include <benchmark/benchmark.h>
 
@@ -89,7 +91,45 @@ void selectAllAndCopy(benchmark::State& state)
 }
 } // namespace
 
+// Drawing the table after every picture file is to be looked at again (as
+// when a run ends): only the rows on screen are looked at.
+// The main window at 1280 x 900, drawn once, so that repaints draw.
+void showLarge()
+{
+    MainForm->resize(1280, 900);
+    for (int i = 0; i < 1000 && !(MainForm->windowHandle() && MainForm->windowHandle()->isExposed()); ++i)
+        QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+void repaintAfterRecheck(benchmark::State& state)
+{
+    Windows windows;
+    showLarge();
+    MainForm->ImageList->setAllRows(recordsOf(int(state.range(0))));
+    for (auto _ : state) {
+        MainForm->ImageList->recheckPictures();
+        MainForm->ImageList->viewport()->repaint();
+    }
+    state.counters["files looked at"] = double(MainForm->ImageList->pictureCheck().checkedRows());
+}
+
+// Drawing the table with a cell of 100 million characters (200 MB) on
+// screen, in the Label or the Filename column.
+void repaintHugeCell(benchmark::State& state)
+{
+    Windows windows;
+    showLarge();
+    std::vector<GridRow> rows = recordsOf(20);
+    rows[2][size_t(state.range(0))] = QStringLiteral("/huge/") + QString(100'000'000, QLatin1Char('x')) + QStringLiteral(".jpg");
+    MainForm->ImageList->setAllRows(std::move(rows));
+    for (auto _ : state)
+        MainForm->ImageList->viewport()->repaint();
+}
+
 BENCHMARK(removeFirstRecord)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(repaintAfterRecheck)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(repaintHugeCell)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(addOneImage)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(selectAllAndCopy)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 

@@ -13,6 +13,8 @@ packages=(
   gstreamer1.0-plugins-ugly gstreamer1.0-libav gstreamer1.0-tools
   # headless tests: X server, pointer and keys, clipboard, fonts, PDF text
   xvfb xauth xdotool xclip fonts-dejavu-core poppler-utils
+  # the README's screenshots under a window manager (scripts/screenshots.sh)
+  openbox
   # the list-file benchmark's reference figures (Python's csv module)
   python3
   # the run log test reads a log the way researchers do

@@ -14,12 +14,48 @@
 #include <QPdfWriter>
 #include <QRandomGenerator>
 #include <QSvgRenderer>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QUrl>
 
 #include <cmath>
 #include <cstdio>
 
 namespace {
+
+// Screenshots are taken on large screens; on the page they are no wider than
+// this (in the document's points), with their proportions kept.
+constexpr double kPictureWidth = 440;
+
+void fitPictures(QTextDocument& doc)
+{
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            QTextImageFormat image = fragment.charFormat().toImageFormat();
+            if (!image.isValid())
+                continue;
+            const QVariant data = doc.resource(QTextDocument::ImageResource, QUrl(image.name()));
+            QImage picture = data.value<QImage>();
+            if (picture.isNull())
+                picture = QImage::fromData(data.toByteArray());
+            if (picture.isNull()) {
+                std::fprintf(stderr, "picture %s not found\n", qPrintable(image.name()));
+                continue;
+            }
+            // Printing works on a copy of the document, which keeps added
+            // resources but not the ones loaded from files.
+            doc.addResource(QTextDocument::ImageResource, QUrl(image.name()), picture);
+            image.setWidth(kPictureWidth);
+            image.setHeight(kPictureWidth * picture.height() / picture.width());
+            QTextCursor cursor(&doc);
+            cursor.setPosition(fragment.position());
+            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            cursor.setCharFormat(image);
+        }
+    }
+}
 
 int makeGuide(const QString& source, const QString& target)
 {
@@ -30,7 +66,10 @@ int makeGuide(const QString& source, const QString& target)
     }
     QTextDocument doc;
     doc.setDefaultFont(QFont(QStringLiteral("DejaVu Sans"), 10));
+    // Pictures named in the guide are found beside it.
+    doc.setBaseUrl(QUrl::fromLocalFile(QFileInfo(source).absolutePath() + QLatin1Char('/')));
     doc.setMarkdown(QString::fromUtf8(in.readAll()));
+    fitPictures(doc);
     QPdfWriter writer(target);
     writer.setTitle(QStringLiteral("Flickmarrow user's guide"));
     writer.setCreator(QStringLiteral("Flickmarrow"));

@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 QLabel* label(QWidget* parent, const char* name, const QString& text, int x, int y)
 {
@@ -39,8 +41,8 @@ TAboutForm::TAboutForm(QWidget* parent, const VersionBlock* block)
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
 
-    bevel(this, QRect(0, 0, 385, 185));
-    bevel(this, QRect(8, 8, 137, 169));
+    frame_ = bevel(this, QRect(0, 0, 385, 185));
+    pictureFrame_ = bevel(this, QRect(8, 8, 137, 169));
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(16, 16, 121, 153);
@@ -66,6 +68,45 @@ TAboutForm::TAboutForm(QWidget* parent, const VersionBlock* block)
     connect(OKbutton, &QPushButton::clicked, this, &TAboutForm::OKbuttonClick);
 
     FormCreate();
+    FitToTexts();
+}
+
+void TAboutForm::FitToTexts()
+{
+    // The designed layout holds 13-pixel lines; with the desktop's font the
+    // labels may be taller and wider. Each keeps its designed place unless
+    // the one above needs the room, and the box grows to hold them all; it
+    // never gets smaller than designed and stays fixed for the user.
+    struct Place {
+        QLabel* label;
+        int top;
+    };
+    const Place places[] = {{appName, 8}, {appDescription, 40}, {appVersion, 72},
+                            {appCopyright, 88}, {contactInfo, 104}, {copyrightNotes, 128}};
+    int bottom = 0;      // of the label above, plus its designed gap
+    int previousTop = 0; // designed top of the label above
+    int previousHeight = 0;
+    int right = 0;
+    for (const Place& place : places) {
+        place.label->adjustSize();
+        // Keep the designed gap below the label above.
+        const int gap = place.top - previousTop - previousHeight;
+        const int top = previousHeight == 0 ? place.top : std::max(place.top, bottom + std::max(gap, 0));
+        place.label->move(152, top);
+        bottom = top + place.label->height();
+        previousTop = place.top;
+        previousHeight = place.label == appName ? 32 : 13;
+        right = std::max(right, 152 + place.label->width());
+    }
+    const QSize button = OKbutton->sizeHint().expandedTo(QSize(75, 25));
+    const int width = std::max(385, right + 8);
+    const int buttonTop = std::max(152, bottom + 11);
+    const int height = std::max(185, buttonTop + button.height() + 8);
+    OKbutton->setGeometry(width - 6 - button.width(), buttonTop, button.width(), button.height());
+    frame_->setGeometry(0, 0, width, height);
+    pictureFrame_->setGeometry(8, 8, 137, height - 16);
+    Image1->setGeometry(16, 16, 121, height - 32);
+    setFixedSize(width, height);
 }
 
 QString TAboutForm::copyrightPrefix()

@@ -3,6 +3,7 @@
 
 #include <QDialog>
 
+class QFrame;
 class QLabel;
 class QPushButton;
 
@@ -27,5 +28,10 @@ public:
 
 private:
     void FormCreate();
+    // Sizes the box to its labels in the font in use.
+    void FitToTexts();
     void OKbuttonClick();
+
+    QFrame* frame_ = nullptr;
+    QFrame* pictureFrame_ = nullptr;
 };

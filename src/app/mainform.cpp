@@ -1,20 +1,29 @@
 #include "app/mainform.h"
 
 #include "app/aboutform.h"
+#include "app/guidewindow.h"
 #include "app/windows.h"
 #include "common/dialogs.h"
 #include "common/workingdir.h"
+#include "imagelist/listrules.h"
+#include "imagelist/picturecheck.h"
+#include "settings/optionsform.h"
 #include "testrun/runlog.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScreen>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -45,6 +54,11 @@ TMainForm::TMainForm(Dialogs& dialogs, const QString& appDir)
     bufferDisplay->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     bufferDisplay->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     bufferDisplay->setFixedHeight(95);
+    // Relative picture names resolve as a run resolves them: against the
+    // list's folder, which a run makes current, or else the working folder.
+    ImageList->pictureCheck().setBaseFolder([this] {
+        return IsValidPath(ListFileName) ? workingdir::folderOf(ListFileName.trimmed()) : QDir::currentPath();
+    });
     layout->addWidget(ImageList, 1);
     layout->addWidget(bufferDisplay);
     setCentralWidget(central);
@@ -52,8 +66,11 @@ TMainForm::TMainForm(Dialogs& dialogs, const QString& appDir)
     MainStatusBar = new QStatusBar(this);
     MainStatusBar->setObjectName(QStringLiteral("MainStatusBar"));
     MainStatusBar->setSizeGripEnabled(false);
-    MainStatusBar->setFixedHeight(19);
+    // The designed 19 pixels, or taller when the font needs it: the status
+    // bar's own layout gives its height, so no height is fixed here.
     statusLabel_ = new QLabel(QStringLiteral("Program started"), MainStatusBar);
+    statusLabel_->setObjectName(QStringLiteral("statusText"));
+    statusLabel_->setMinimumHeight(14);
     MainStatusBar->addWidget(statusLabel_, 1);
     setStatusBar(MainStatusBar);
 
@@ -80,6 +97,8 @@ QString TMainForm::statusText() const
 
 void TMainForm::buildMenu()
 {
+    // Captions carry access letters ("&File": Alt+F opens the File menu);
+    // the visible text stays the caption.
     auto item = [this](QMenu* menu, const char* name, const QString& caption,
                        const QKeySequence& key, void (TMainForm::*handler)()) {
         QAction* action = menu->addAction(caption);
@@ -91,41 +110,41 @@ void TMainForm::buildMenu()
         connect(action, &QAction::triggered, this, handler);
         return action;
     };
-    File1 = menuBar()->addMenu(QStringLiteral("File"));
+    File1 = menuBar()->addMenu(QStringLiteral("&File"));
     File1->setObjectName(QStringLiteral("File1"));
-    NewList1 = item(File1, "NewList1", QStringLiteral("New List"), QKeySequence(Qt::CTRL | Qt::Key_N), &TMainForm::NewList1Click);
-    OpenList1 = item(File1, "OpenList1", QStringLiteral("Open List"), QKeySequence(Qt::CTRL | Qt::Key_O), &TMainForm::OpenList1Click);
+    NewList1 = item(File1, "NewList1", QStringLiteral("&New List"), QKeySequence(Qt::CTRL | Qt::Key_N), &TMainForm::NewList1Click);
+    OpenList1 = item(File1, "OpenList1", QStringLiteral("&Open List"), QKeySequence(Qt::CTRL | Qt::Key_O), &TMainForm::OpenList1Click);
     File1->addSeparator();
-    AddImages1 = item(File1, "AddImages1", QStringLiteral("Add Images..."), QKeySequence(Qt::CTRL | Qt::Key_A), &TMainForm::AddImages1Click);
-    RemoveImages1 = item(File1, "RemoveImages1", QStringLiteral("Remove Images"), QKeySequence(Qt::Key_Delete), &TMainForm::RemoveImages1Click);
+    AddImages1 = item(File1, "AddImages1", QStringLiteral("Add &Images..."), QKeySequence(Qt::CTRL | Qt::Key_A), &TMainForm::AddImages1Click);
+    RemoveImages1 = item(File1, "RemoveImages1", QStringLiteral("&Remove Images"), QKeySequence(Qt::Key_Delete), &TMainForm::RemoveImages1Click);
     File1->addSeparator();
-    SaveList1 = item(File1, "SaveList1", QStringLiteral("Save List"), QKeySequence(Qt::CTRL | Qt::Key_S), &TMainForm::SaveList1Click);
-    SaveListAs1 = item(File1, "SaveListAs1", QStringLiteral("Save List As..."), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S), &TMainForm::SaveListAs1Click);
+    SaveList1 = item(File1, "SaveList1", QStringLiteral("&Save List"), QKeySequence(Qt::CTRL | Qt::Key_S), &TMainForm::SaveList1Click);
+    SaveListAs1 = item(File1, "SaveListAs1", QStringLiteral("Save List &As..."), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S), &TMainForm::SaveListAs1Click);
     File1->addSeparator();
-    Print1 = item(File1, "Print1", QStringLiteral("Print..."), QKeySequence(Qt::CTRL | Qt::Key_P), &TMainForm::Print1Click);
+    Print1 = item(File1, "Print1", QStringLiteral("&Print..."), QKeySequence(Qt::CTRL | Qt::Key_P), &TMainForm::Print1Click);
     File1->addSeparator();
     OpenResultsFolder1 = item(File1, "OpenResultsFolder1", QStringLiteral("Open Results &Folder"), QKeySequence(), &TMainForm::OpenResultsFolder1Click);
     File1->addSeparator();
-    Exit1 = item(File1, "Exit1", QStringLiteral("Exit"), QKeySequence(Qt::CTRL | Qt::Key_X), &TMainForm::Exit1Click);
+    Exit1 = item(File1, "Exit1", QStringLiteral("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_X), &TMainForm::Exit1Click);
 
-    Edit1 = menuBar()->addMenu(QStringLiteral("Edit"));
+    Edit1 = menuBar()->addMenu(QStringLiteral("&Edit"));
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    Copy1 = item(Edit1, "Copy1", QStringLiteral("Copy"), QKeySequence(Qt::CTRL | Qt::Key_C), &TMainForm::Copy1Click);
-    SelectAll1 = item(Edit1, "SelectAll1", QStringLiteral("Select All"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_A), &TMainForm::SelectAll1Click);
+    Copy1 = item(Edit1, "Copy1", QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C), &TMainForm::Copy1Click);
+    SelectAll1 = item(Edit1, "SelectAll1", QStringLiteral("Select &All"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_A), &TMainForm::SelectAll1Click);
     Edit1->addSeparator();
-    Label1 = item(Edit1, "Label1", QStringLiteral("Label..."), QKeySequence(Qt::CTRL | Qt::Key_L), &TMainForm::Label1Click);
+    Label1 = item(Edit1, "Label1", QStringLiteral("&Label..."), QKeySequence(Qt::CTRL | Qt::Key_L), &TMainForm::Label1Click);
     Edit1->addSeparator();
-    Options1 = item(Edit1, "Options1", QStringLiteral("Options"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_O), &TMainForm::Options1Click);
+    Options1 = item(Edit1, "Options1", QStringLiteral("&Options"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_O), &TMainForm::Options1Click);
 
-    Run1 = menuBar()->addMenu(QStringLiteral("Run"));
+    Run1 = menuBar()->addMenu(QStringLiteral("&Run"));
     Run1->setObjectName(QStringLiteral("Run1"));
-    RunTest1 = item(Run1, "RunTest1", QStringLiteral("Run Test"), QKeySequence(Qt::Key_F9), &TMainForm::RunTest1Click);
+    RunTest1 = item(Run1, "RunTest1", QStringLiteral("Run &Test"), QKeySequence(Qt::Key_F9), &TMainForm::RunTest1Click);
 
-    Help1 = menuBar()->addMenu(QStringLiteral("Help"));
+    Help1 = menuBar()->addMenu(QStringLiteral("&Help"));
     Help1->setObjectName(QStringLiteral("Help1"));
-    Help2 = item(Help1, "Help2", QStringLiteral("Help..."), QKeySequence(Qt::Key_F1), &TMainForm::Help2Click);
+    Help2 = item(Help1, "Help2", QStringLiteral("&Help..."), QKeySequence(Qt::Key_F1), &TMainForm::Help2Click);
     Help1->addSeparator();
-    About1 = item(Help1, "About1", QStringLiteral("About..."), QKeySequence(Qt::CTRL | Qt::Key_F1), &TMainForm::About1Click);
+    About1 = item(Help1, "About1", QStringLiteral("&About..."), QKeySequence(Qt::CTRL | Qt::Key_F1), &TMainForm::About1Click);
 }
 
 void TMainForm::FormCreate()
@@ -165,12 +184,40 @@ void TMainForm::Help2Click()
         setStatus(QString::fromLatin1(kHelpError));
         return;
     }
+    // Without the PDF, or when no viewer can show it, the guide built into
+    // the program opens in a window of its own.
+    QPointer<TMainForm> self(this);
+    const auto builtIn = [self] {
+        if (self && !ShowBuiltInGuide(self))
+            self->setStatus(QString::fromLatin1(kHelpError));
+    };
     // Beside the program, or where an installed program keeps its data.
     QString guide = AppDir + QString::fromLatin1(kHelpFile);
     if (!QFileInfo(guide).isFile())
         guide = QDir::cleanPath(AppDir + QStringLiteral("../share/flickmarrow/") + QString::fromLatin1(kHelpFile));
-    if (!QFileInfo(guide).isFile() || !dialogs_.openDocument(guide))
-        setStatus(QString::fromLatin1(kHelpError));
+    if (QFileInfo(guide).isFile())
+        dialogs_.viewDocument(guide, builtIn);
+    else
+        builtIn();
+}
+
+bool TMainForm::OpenListAtStart(const QString& path)
+{
+    // After OK the options dialog holds the stored options, and a run reads
+    // them there.
+    if (OptionsForm) {
+        TOptionsForm& form = *OptionsForm;
+        form.delimiterCombobox->setEditText(QString(options.Delimiter));
+        form.quotingCombobox->setEditText(QString(options.Quoting));
+        form.mediaCheckBox->setChecked(options.PlayMedia);
+        form.mediaInterval->setValue(options.MediaInterval);
+        form.mediaFile->setText(options.MediaFile);
+        form.bufferCheckBox->setChecked(options.UseBuffer);
+        form.bufferSize->setValue(options.BufferSize);
+        form.UpdateMediaControls();
+        form.UpdateBufferControls();
+    }
+    return OpenList(path);
 }
 
 void TMainForm::NewList1Click() { NewList(true); }

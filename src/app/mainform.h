@@ -74,7 +74,11 @@ public:
 
     // List files.
     bool SaveList(bool saveAs);
-    bool OpenList();
+    // With a path: that list, read with the stored options and no dialog.
+    bool OpenList(const QString& path = {});
+    // The list named on the command line, opened as "Open List" would after
+    // OK in the options dialog and Yes to the question.
+    bool OpenListAtStart(const QString& path);
 
     // Options.
     bool EditOptions();

@@ -2,6 +2,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QDialog;
 class QPrinter;
 class QWidget;
@@ -21,6 +23,14 @@ public:
 
     // Hands a document to the desktop's default viewer; false when that failed.
     virtual bool openDocument(const QString& path) = 0;
+    // The same, for callers that want to hear of a viewer that starts but
+    // cannot show the document: `failed` runs, at once or later, when the
+    // document could not be shown. By default only a failed hand-over counts.
+    virtual void viewDocument(const QString& path, const std::function<void()>& failed)
+    {
+        if (!openDocument(path))
+            failed();
+    }
 
     // File dialogs. An empty result (or list) means the user cancelled.
     struct FileRequest {
@@ -46,6 +56,9 @@ public:
     bool confirm(QWidget* parent, const QString& text) override;
     int exec(QDialog& dialog) override;
     bool openDocument(const QString& path) override;
+    // Runs the desktop's opener (xdg-open) and watches its exit status: it
+    // ends with an error when no viewer is installed or the viewer fails.
+    void viewDocument(const QString& path, const std::function<void()>& failed) override;
     QStringList openFiles(QWidget* parent, const FileRequest& request) override;
     QString saveFile(QWidget* parent, const FileRequest& request) override;
     bool print(QWidget* parent, QPrinter& printer) override;

@@ -111,15 +111,17 @@ bool TMainForm::SaveList(bool saveAs)
     }
 }
 
-bool TMainForm::OpenList()
+bool TMainForm::OpenList(const QString& path)
 {
     try {
-        const QStringList chosen = dialogs().openFiles(this, OpenListDialog());
+        // A path from the caller (the command line) opens with the stored
+        // options, without the file dialog, the options dialog or the question.
+        const QStringList chosen = path.isEmpty() ? dialogs().openFiles(this, OpenListDialog()) : QStringList{path};
         if (chosen.isEmpty() || chosen.first().isEmpty())
             return false;
-        if (!EditOptions())
+        if (path.isEmpty() && !EditOptions())
             return false;
-        if (!NewList(true))
+        if (!NewList(path.isEmpty()))
             return false;
         ListFileName = chosen.first();
         enterFolderOf(ListFileName);

@@ -1,9 +1,15 @@
 #include "imagelist/stringgrid.h"
 
+#include "imagelist/picturecheck.h"
+
 #include <QApplication>
+#include <QEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPalette>
+#include <QResizeEvent>
+#include <QStyle>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 
@@ -70,14 +76,53 @@ int GridModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : StringGrid::ColCount;
 }
 
+QString GridModel::shownText(const QString& text, qsizetype limit)
+{
+    if (text.size() <= limit)
+        return text;
+    const qsizetype half = limit / 2;
+    // Cut between characters, never inside a surrogate pair.
+    qsizetype head = half, tail = text.size() - half;
+    if (text.at(head - 1).isHighSurrogate())
+        --head;
+    if (text.at(tail).isLowSurrogate())
+        ++tail;
+    return text.left(head) + QChar(0x2026) + text.mid(tail);
+}
+
 QVariant GridModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid())
         return {};
-    if (role == Qt::DisplayRole)
-        return cell(index.column(), index.row() + 1);
-    if (role == Qt::BackgroundRole && index.column() == 0)
-        return QApplication::palette().button();
+    const int row = index.row() + 1;
+    const bool fileColumn = index.column() == 2;
+    switch (role) {
+    case Qt::DisplayRole:
+        return shownText(cell(index.column(), row), kShownLimit);
+    case Qt::BackgroundRole:
+        if (index.column() == 0)
+            return QApplication::palette().button();
+        break;
+    case Qt::ToolTipRole:
+        // The whole path, which the column may show only the end of.
+        if (fileColumn && !cell(2, row).isEmpty()) {
+            QString tip = shownText(cell(2, row), kTipLimit);
+            if (pictureCheck_ && pictureCheck_->missing(row))
+                tip = QStringLiteral("Picture file not found\n") + tip;
+            return tip;
+        }
+        break;
+    case Qt::ForegroundRole:
+        if (fileColumn && pictureCheck_ && pictureCheck_->missing(row))
+            return QColor(0xC0, 0x1C, 0x28);
+        break;
+    case Qt::DecorationRole:
+        if (fileColumn && pictureCheck_ && pictureCheck_->missing(row))
+            return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+        break;
+    default:
+        break;
+    }
     return {};
 }
 
@@ -95,10 +140,28 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }
 
+namespace {
+// Long file names keep their end, the file's own name, in view.
+class FileNameDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->textElideMode = Qt::ElideLeft;
+    }
+};
+} // namespace
+
 StringGrid::StringGrid(QWidget* parent)
-    : QTableView(parent), model_(new GridModel(this))
+    : QTableView(parent), model_(new GridModel(this)), pictureCheck_(new PictureCheck(*model_))
 {
     setModel(model_);
+    model_->setPictureCheck(pictureCheck_);
+    connect(pictureCheck_, &PictureCheck::changed, viewport(), qOverload<>(&QWidget::update));
+    setItemDelegateForColumn(2, new FileNameDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ContiguousSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -117,7 +180,40 @@ StringGrid::StringGrid(QWidget* parent)
     const int widths[ColCount] = {64, 89, 198, 119};
     for (int c = 0; c < ColCount; ++c)
         setColumnWidth(c, widths[c]);
+    // Dragging another column's border gives or takes the Filename column's room.
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section) {
+        if (section != 2)
+            fillWidth();
+    });
     selectRow(1);
+}
+
+void StringGrid::recheckPictures()
+{
+    pictureCheck_->recheck();
+}
+
+bool StringGrid::viewportEvent(QEvent* event)
+{
+    const bool handled = QTableView::viewportEvent(event);
+    // Only a change of width: a horizontal scroll bar coming or going (after
+    // the user widened a column) must not undo the user's widths.
+    if (event->type() == QEvent::Resize) {
+        const auto* resize = static_cast<QResizeEvent*>(event);
+        if (resize->size().width() != resize->oldSize().width())
+            fillWidth();
+    }
+    return handled;
+}
+
+void StringGrid::fillWidth()
+{
+    int others = 0;
+    for (int c = 0; c < ColCount; ++c)
+        if (c != 2)
+            others += columnWidth(c);
+    const int room = viewport()->width() - others;
+    setColumnWidth(2, std::max(kFilenameMinWidth, room));
 }
 
 void StringGrid::setRowCount(int count)

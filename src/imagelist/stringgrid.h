@@ -5,6 +5,8 @@
 #include <array>
 #include <vector>
 
+class PictureCheck;
+
 // One row of the image list: record number, label, file name, reaction time.
 using GridRow = std::array<QString, 4>;
 
@@ -39,8 +41,19 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+    // What the table shows of a cell: the text itself, or for a very long
+    // text its beginning and end around an ellipsis, at most about `limit`
+    // characters, so drawing never walks the whole of a huge cell. The cell
+    // keeps its whole text for copies, files and printing.
+    static QString shownText(const QString& text, qsizetype limit);
+    static constexpr qsizetype kShownLimit = 1000;
+    static constexpr qsizetype kTipLimit = 4000;
+
+    void setPictureCheck(const PictureCheck* check) { pictureCheck_ = check; }
+
 private:
     std::vector<GridRow> rows_;
+    const PictureCheck* pictureCheck_ = nullptr;
 };
 
 // The string grid `ImageList`: four columns, a fixed header row and a fixed
@@ -72,10 +85,25 @@ public:
 
     GridModel* gridModel() const { return model_; }
 
+    // Marks records whose picture file is missing (file name in a warning
+    // colour, a warning sign and a tooltip).
+    PictureCheck& pictureCheck() const { return *pictureCheck_; }
+    // Looks at the picture files again, e.g. after a list was opened,
+    // pictures were added or a run ended.
+    void recheckPictures();
+
+    // The Filename column's width when the window leaves it no more room.
+    static constexpr int kFilenameMinWidth = 198;
+
 protected:
     // The view's own rectangle selection stays reachable beside ours.
     using QTableView::setSelection;
+    bool viewportEvent(QEvent* event) override;
 
 private:
+    // The Filename column takes the width the other columns leave free.
+    void fillWidth();
+
     GridModel* model_;
+    PictureCheck* pictureCheck_;
 };

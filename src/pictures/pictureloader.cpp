@@ -112,11 +112,15 @@ LoadedPicture decodePicture(QByteArrayView data, Format format, const QSize& tar
         return failure(QStringLiteral("The file is empty"));
     const Format content = sniffFormat(data);
     if (content != format) {
-        const QString expected = formatName(format);
+        // The names are spoken letter by letter: an EMF, an ICO, a BMP.
+        const auto article = [](Format f) {
+            return f == Format::Emf || f == Format::Ico ? QStringLiteral("an ") : QStringLiteral("a ");
+        };
+        const QString expected = article(format) + formatName(format);
         if (content == Format::Unknown)
-            return failure(QStringLiteral("The file is not a %1 picture").arg(expected));
-        return failure(QStringLiteral("The file is named as a %1 picture but holds a %2 picture")
-                           .arg(expected, formatName(content)));
+            return failure(QStringLiteral("The file is not %1 picture").arg(expected));
+        return failure(QStringLiteral("The file is named as %1 picture but holds %2 picture")
+                           .arg(expected, article(content) + formatName(content)));
     }
     switch (format) {
     case Format::Jpeg: return decodeJpeg(data, target);

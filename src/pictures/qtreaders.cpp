@@ -153,11 +153,75 @@ QString bmpCompleteness(QByteArrayView d)
     return {};
 }
 
+namespace {
+
+// One channel of a 16-bit pixel, spread over the full 0..255 range, so that
+// a channel's largest value is 255 whatever its number of bits.
+struct Channel {
+    quint32 mask = 0;
+    int shift = 0;
+    quint32 max = 0;
+
+    explicit Channel(quint32 m)
+        : mask(m & 0xFFFFu)
+    {
+        if (mask == 0)
+            return;
+        while (!(mask >> shift & 1u))
+            ++shift;
+        max = mask >> shift;
+    }
+    int operator()(quint32 pixel) const
+    {
+        return max == 0 ? 0 : int(((pixel & mask) >> shift) * 255u + max / 2) / int(max);
+    }
+};
+
+// 16-bit pictures, 5-5-5 by default or with the bit masks of the header.
+// Qt's reader only shifts each channel up, so white comes out as 248.
+// Null when the picture is another kind; the file is known to be complete.
+QImage readBmp16(QByteArrayView d)
+{
+    const quint32 headerSize = u32(d, 14);
+    if (headerSize < 40 || u16(d, 28) != 16)
+        return {};
+    const quint32 compression = u32(d, 30);
+    if (compression != 0 && compression != 3)
+        return {};
+    // The masks follow a 40-byte header, or are its next fields.
+    const Channel red(compression == 3 ? u32(d, 54) : 0x7C00u);
+    const Channel green(compression == 3 ? u32(d, 58) : 0x03E0u);
+    const Channel blue(compression == 3 ? u32(d, 62) : 0x001Fu);
+    const Channel alpha(compression == 3 && headerSize >= 56 ? u32(d, 66) : 0u);
+    const qint64 width = qint32(u32(d, 18));
+    const qint64 rawHeight = qint32(u32(d, 22));
+    const qint64 height = rawHeight < 0 ? -rawHeight : rawHeight;
+    const qint64 stride = ((width * 16 + 31) / 32) * 4;
+    const qint64 offBits = u32(d, 10);
+    QImage image(int(width), int(height), alpha.max ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (image.isNull())
+        return {};
+    const auto* bytes = reinterpret_cast<const uchar*>(d.data());
+    for (qint64 y = 0; y < height; ++y) {
+        const uchar* row = bytes + offBits + stride * (rawHeight < 0 ? y : height - 1 - y);
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(int(y)));
+        for (qint64 x = 0; x < width; ++x) {
+            const quint32 pixel = quint32(row[2 * x]) | quint32(row[2 * x + 1]) << 8;
+            out[x] = qRgba(red(pixel), green(pixel), blue(pixel), alpha.max ? alpha(pixel) : 255);
+        }
+    }
+    return image;
+}
+
+} // namespace
+
 LoadedPicture decodeBmp(QByteArrayView data, const QSize& target)
 {
     const QString incomplete = bmpCompleteness(data);
     if (!incomplete.isEmpty())
         return failure(incomplete);
+    if (QImage image = readBmp16(data); !image.isNull())
+        return fitted(std::move(image), target);
     QString error;
     QImage image = readForced(data, "bmp", 0, &error);
     if (image.isNull())

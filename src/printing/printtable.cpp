@@ -44,12 +44,18 @@ void PrintTable(PrintCanvas& canvas, const PrintedList& list)
     canvas.BeginDoc();
     canvas.setPenColor(Qt::black);
 
-    // Measured before any style is set, so the header row measures regular
-    // although it prints bold; the trailing row counts too (it is empty).
+    // Every row is measured in the style it prints in: the records regular
+    // (the trailing row counts too; it is empty), the header row bold, so
+    // no header runs past its cell's border.
     std::array<qint64, cols> widest{};
-    for (int r = 0; r < list.rowCount; ++r)
+    for (int r = 1; r < list.rowCount; ++r)
         for (int c = 0; c < cols; ++c)
             widest[size_t(c)] = std::max<qint64>(widest[size_t(c)], canvas.TextWidth(list.cell(c, r)));
+    if (list.rowCount > 0) {
+        canvas.setFontStyle({true, false});
+        for (int c = 0; c < cols; ++c)
+            widest[size_t(c)] = std::max<qint64>(widest[size_t(c)], canvas.TextWidth(list.cell(c, 0)));
+    }
     qint64 naturalWidth = 0;
     qint64 screenWidth = 0;
     for (int c = 0; c < cols; ++c) {

@@ -57,6 +57,7 @@ void TMainForm::RunTest()
             sentences << listener->summary();
         sentences.removeAll(QString());
         setStatus(sentences.join(QLatin1Char(' ')));
+        ImageList->recheckPictures();
         repaint();
     } catch (...) {
         setStatus(QString::fromLatin1(kRunError));

@@ -1,6 +1,7 @@
 #include "app/aboutform.h"
 #include "support/testmain.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 
@@ -20,7 +21,6 @@ private slots:
         QVERIFY(!about.copyrightNotes->text().isEmpty());
         QCOMPARE(about.OKbutton->text(), QStringLiteral("OK"));
         QVERIFY(about.OKbutton->isDefault());
-        QCOMPARE(about.size(), QSize(385, 185));
         QVERIFY(about.appName->font().bold());
         // Top to bottom: name, description, version, copyright, contact, notice.
         const QList<QLabel*> order{about.appName, about.appDescription, about.appVersion,
@@ -28,6 +28,45 @@ private slots:
         for (int i = 1; i < order.size(); ++i)
             QVERIFY(order[i - 1]->y() < order[i]->y());
         QVERIFY(!about.Image1->pixmap().isNull());
+    }
+
+    // The box is never smaller than designed, holds every label whole in
+    // the font in use, keeps the labels apart and stays fixed-size.
+    void labelsInsideTheWindow_data()
+    {
+        QTest::addColumn<int>("pointSize");
+        QTest::newRow("desktop font") << 0;
+        QTest::newRow("large font") << 16;
+    }
+    void labelsInsideTheWindow()
+    {
+        QFETCH(int, pointSize);
+        const QFont oldFont = QApplication::font();
+        if (pointSize > 0) {
+            QFont font = oldFont;
+            font.setPointSize(pointSize);
+            QApplication::setFont(font);
+        }
+        TAboutForm about;
+        QApplication::setFont(oldFont);
+        QVERIFY(about.width() >= 385 && about.height() >= 185);
+        QCOMPARE(about.minimumSize(), about.maximumSize());
+        QCOMPARE(about.size(), about.minimumSize());
+        const QList<QLabel*> labels{about.appName, about.appDescription, about.appVersion,
+                                    about.appCopyright, about.contactInfo, about.copyrightNotes};
+        QList<QRect> taken{about.OKbutton->geometry(), about.Image1->geometry()};
+        for (QLabel* label : labels) {
+            // The whole text fits the label, and the label the window.
+            const QRect needed = label->fontMetrics().boundingRect(label->text());
+            QVERIFY2(label->width() >= needed.width(), qPrintable(label->text()));
+            QVERIFY2(about.rect().contains(label->geometry()), qPrintable(label->text()));
+            for (const QRect& other : taken)
+                QVERIFY2(!other.intersects(label->geometry()), qPrintable(label->text()));
+            taken << label->geometry();
+        }
+        QVERIFY(about.rect().contains(about.OKbutton->geometry()));
+        if (pointSize > 0)
+            QVERIFY(about.height() > 185); // the larger lines need more room
     }
 
     void versionKeys_data()

@@ -1,4 +1,6 @@
 #include "app/aboutform.h"
+#include "app/commandline.h"
+#include "app/guidewindow.h"
 #include "imagelist/labelform.h"
 #include "settings/optionsform.h"
 #include "testrun/runform.h"
@@ -6,11 +8,18 @@
 #include "support/testmain.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QSpinBox>
+#include <QStatusBar>
 #include <QCloseEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 
 class TestMainForm : public QObject {
     Q_OBJECT
@@ -162,14 +171,25 @@ private slots:
         QCOMPARE(app.main().statusText(), QStringLiteral("New list created."));
     }
 
-    void helpWithGuideMissing()
+    // The guide built into the program, shown when the PDF is missing or no
+    // viewer can show it.
+    static QString shownGuideText(TMainForm& main)
+    {
+        auto* window = main.findChild<QDialog*>(QStringLiteral("GuideWindow"));
+        if (!window || !window->isVisible())
+            return {};
+        return window->findChild<QTextBrowser*>()->toPlainText();
+    }
+
+    void helpWithoutPdfShowsBuiltInGuide()
     {
         AppFixture app;
         app.create();
         QDir::setCurrent(QDir::tempPath());
         app.main().Help2->trigger();
-        QCOMPARE(app.main().statusText(), QStringLiteral("Error opening help file!"));
         QVERIFY(app.dialogs.documents.isEmpty());
+        QVERIFY(shownGuideText(app.main()).contains(QStringLiteral("Flickmarrow user's guide")));
+        QCOMPARE(app.main().statusText(), QStringLiteral("New list created."));
         QCOMPARE(QDir::currentPath() + '/', app.appDir());
     }
 
@@ -188,8 +208,60 @@ private slots:
         app.dialogs.documentResult = viewerStarts;
         app.main().Help2Click();
         QCOMPARE(app.dialogs.documents, QStringList{app.path(QStringLiteral("usersGuide.pdf"))});
-        QCOMPARE(app.main().statusText(),
-                 viewerStarts ? QStringLiteral("New list created.") : QStringLiteral("Error opening help file!"));
+        QCOMPARE(app.main().statusText(), QStringLiteral("New list created."));
+        const QString shown = shownGuideText(app.main());
+        QCOMPARE(shown.isEmpty(), viewerStarts);
+        if (!viewerStarts) {
+            // Headings, tables and pictures of the guide.
+            QVERIFY(shown.contains(QStringLiteral("Building a list")));
+            auto* browser = app.main().findChild<QTextBrowser*>();
+            QVERIFY(browser->document()->toHtml().contains(QStringLiteral("<h2")));
+            QVERIFY(browser->document()->toHtml().contains(QStringLiteral("<img")));
+            const QVariant picture = browser->document()->resource(QTextDocument::ImageResource,
+                                                                   QUrl(QStringLiteral("screenshots/main.png")));
+            QVERIFY(picture.isValid());
+            // F1 again raises the same window.
+            app.main().Help2Click();
+            QCOMPARE(app.main().findChildren<QDialog*>(QStringLiteral("GuideWindow")).size(), 1);
+        }
+    }
+
+    void builtInGuideMissingIsAnError()
+    {
+        QWidget parent;
+        QVERIFY(!ShowBuiltInGuide(&parent, QStringLiteral(":/guide/noSuchGuide.md")));
+        QVERIFY(parent.findChildren<QDialog*>().isEmpty());
+    }
+
+    // The desktop's opener ends with an error when no viewer can show the
+    // document; that is reported, and a good end is not.
+    void openerExitStatusIsWatched_data()
+    {
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("no viewer") << 3;
+        QTest::newRow("viewer shows it") << 0;
+    }
+    void openerExitStatusIsWatched()
+    {
+        QFETCH(int, exitCode);
+        QTemporaryDir bin;
+        const QString opener = bin.filePath(QStringLiteral("xdg-open"));
+        QFile script(opener);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\necho \"$1\" > \"%1/asked\"\nexit %2\n").arg(bin.path()).arg(exitCode).toUtf8());
+        script.close();
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+        const QByteArray oldPath = qgetenv("PATH");
+        qputenv("PATH", bin.path().toUtf8() + ':' + oldPath);
+        QtDialogs dialogs;
+        int failures = 0;
+        dialogs.viewDocument(QStringLiteral("/x/usersGuide.pdf"), [&failures] { ++failures; });
+        qputenv("PATH", oldPath);
+        QTRY_VERIFY(QCoreApplication::instance()->findChildren<QProcess*>().isEmpty());
+        QCOMPARE(failures, exitCode == 0 ? 0 : 1);
+        QFile asked(bin.filePath(QStringLiteral("asked")));
+        QVERIFY(asked.open(QIODevice::ReadOnly));
+        QCOMPARE(asked.readAll().trimmed(), QByteArray("/x/usersGuide.pdf"));
     }
 
     void helpFindsTheInstalledGuide()
@@ -246,7 +318,9 @@ private slots:
         app.create();
         auto* action = app.main().findChild<QAction*>(name);
         QVERIFY(action);
-        QCOMPARE(action->text(), caption);
+        // The caption's visible text, with one access letter marked.
+        QCOMPARE(QString(action->text()).remove(QLatin1Char('&')), caption);
+        QCOMPARE(action->text().count(QLatin1Char('&')), 1);
         QCOMPARE(action->shortcut(), key);
         QVERIFY(action->isEnabled());
     }
@@ -258,7 +332,40 @@ private slots:
         QStringList titles;
         for (QAction* a : app.main().menuBar()->actions())
             titles << a->text();
-        QCOMPARE(titles, (QStringList{"File", "Edit", "Run", "Help"}));
+        QCOMPARE(titles, (QStringList{"&File", "&Edit", "&Run", "&Help"}));
+    }
+
+    // Within a menu no two items share an access letter.
+    void accessLettersUnique()
+    {
+        AppFixture app;
+        app.create();
+        for (QMenu* menu : {app.main().File1, app.main().Edit1, app.main().Run1, app.main().Help1}) {
+            QSet<QChar> letters;
+            for (QAction* a : menu->actions()) {
+                if (a->isSeparator())
+                    continue;
+                const qsizetype at = a->text().indexOf(QLatin1Char('&'));
+                if (at < 0)
+                    continue; // only letters given can clash
+                const QChar letter = a->text().at(at + 1).toLower();
+                QVERIFY2(!letters.contains(letter), qPrintable(a->text()));
+                letters.insert(letter);
+            }
+        }
+    }
+
+    void altFOpensFile()
+    {
+        AppFixture app;
+        app.create();
+        app.main().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app.main()));
+        app.main().activateWindow();
+        app.grid().setFocus();
+        QTest::keyClick(&app.main(), Qt::Key_F, Qt::AltModifier);
+        QTRY_VERIFY(app.main().File1->isVisible());
+        app.main().File1->close();
     }
 
     void shortcutsReachTheMenuOverTheTable()
@@ -277,6 +384,98 @@ private slots:
         QTest::keyClick(&app.grid(), Qt::Key_N, Qt::ControlModifier);
         QCOMPARE(app.dialogs.questions.size(), 2);
         QCOMPARE(app.dialogs.questions.last(), QStringLiteral("Loose changes and create new list?"));
+    }
+
+    void commandLine_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QString>("listFile");
+        const auto row = [](const char* name, QStringList args, CommandLine::Action action, const char* list = "") {
+            QTest::newRow(name) << args << int(action) << QString::fromUtf8(list);
+        };
+        row("nothing", {}, CommandLine::Action::Run);
+        row("a list", {"lists/a.csv"}, CommandLine::Action::Run, "lists/a.csv");
+        row("--help", {"--help"}, CommandLine::Action::Help);
+        row("-h after a list", {"a.csv", "-h"}, CommandLine::Action::Help);
+        row("--version", {"--version"}, CommandLine::Action::Version);
+        row("unknown option", {"--frobnicate"}, CommandLine::Action::Error);
+        row("two lists", {"a.csv", "b.csv"}, CommandLine::Action::Error);
+        row("a name like an option after --", {"--", "-odd.csv"}, CommandLine::Action::Run, "-odd.csv");
+    }
+    void commandLine()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, action);
+        QFETCH(QString, listFile);
+        const CommandLine line = parseCommandLine(arguments);
+        QCOMPARE(int(line.action), action);
+        QCOMPARE(line.listFile, listFile);
+        QCOMPARE(line.message.isEmpty(), line.action != CommandLine::Action::Error);
+    }
+
+    // A list named at start opens with the stored options and no dialog or
+    // question, and the options dialog then holds the stored options.
+    void listOpenedAtStart_data()
+    {
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("readable list") << true;
+        QTest::newRow("a folder, not a list") << false;
+    }
+    void listOpenedAtStart()
+    {
+        QFETCH(bool, readable);
+        AppFixture app;
+        app.writeFile(QStringLiteral("list.csv"), "Image,Label,Filename,Reaction time\r\n1,cat,pics/cat.bmp,\r\n");
+        app.create();
+        app.main().options.Delimiter = QLatin1Char(',');
+        app.main().options.BufferSize = 42;
+        const QString path = readable ? app.path(QStringLiteral("list.csv")) : app.appDir();
+        QCOMPARE(app.main().OpenListAtStart(path), readable);
+        QVERIFY(app.dialogs.questions.isEmpty());
+        QVERIFY(app.dialogs.shown.isEmpty());
+        QVERIFY(app.dialogs.openRequests.isEmpty());
+        QCOMPARE(OptionsForm->bufferSize->value(), 42);
+        if (readable) {
+            QCOMPARE(app.grid().rowCount(), 3);
+            QCOMPARE(app.grid().row(1), (GridRow{"1", "cat", "pics/cat.bmp", ""}));
+            QCOMPARE(app.main().ListFileName, path);
+            QCOMPARE(app.main().statusText(), QStringLiteral("List ") + path + QStringLiteral(" opened."));
+            QCOMPARE(QDir::currentPath() + '/', app.appDir());
+        } else {
+            QCOMPARE(app.grid().rowCount(), 2);
+            QCOMPARE(app.grid().row(0).at(0), QStringLiteral("Image"));
+            QCOMPARE(app.main().statusText(), QStringLiteral("Error opening list!"));
+        }
+    }
+
+    // The status line is never cut, whatever the font size.
+    void statusLineHoldsItsText_data()
+    {
+        QTest::addColumn<int>("pointSize");
+        QTest::newRow("desktop font") << 0;
+        QTest::newRow("large font") << 20;
+    }
+    void statusLineHoldsItsText()
+    {
+        QFETCH(int, pointSize);
+        const QFont oldFont = QApplication::font();
+        if (pointSize > 0) {
+            QFont font = oldFont;
+            font.setPointSize(pointSize);
+            QApplication::setFont(font);
+        }
+        AppFixture app;
+        app.create();
+        app.main().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app.main()));
+        auto* label = app.main().MainStatusBar->findChild<QLabel*>(QStringLiteral("statusText"));
+        QVERIFY(label);
+        const int needed = label->fontMetrics().height();
+        QTRY_VERIFY2(label->contentsRect().height() >= needed,
+                     qPrintable(QStringLiteral("%1 < %2").arg(label->contentsRect().height()).arg(needed)));
+        QVERIFY(app.main().MainStatusBar->height() >= 19);
+        QApplication::setFont(oldFont);
     }
 
     void aboutChangesNothing()

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QPainter>
 
+#include <bit>
 #include <cstdio>
 #include <vector>
 
@@ -154,6 +155,14 @@ void rleRow(Writer& w, const std::vector<int>& idx, bool four)
 }
 } // namespace
 
+// An 8-bit channel value in the bits of `mask`, keeping its top bits.
+static quint32 maskedChannel(int value, quint32 mask)
+{
+    const int shift = std::countr_zero(mask);
+    const int width = std::popcount(mask >> shift);
+    return (quint32(value) >> (8 - width)) << shift;
+}
+
 QByteArray bmp(const QImage& source, const BmpOptions& o)
 {
     const QImage image = source.convertToFormat(QImage::Format_ARGB32);
@@ -199,7 +208,10 @@ QByteArray bmp(const QImage& source, const BmpOptions& o)
         } else {
             for (int x = 0; x < w; ++x) {
                 const QRgb c = image.pixel(x, y);
-                if (o.bits == 16)
+                if (o.bits == 16 && o.masks[0] != 0)
+                    px.u16(int(maskedChannel(qRed(c), o.masks[0]) | maskedChannel(qGreen(c), o.masks[1])
+                               | maskedChannel(qBlue(c), o.masks[2])));
+                else if (o.bits == 16)
                     px.u16((qRed(c) >> 3) << 10 | (qGreen(c) >> 3) << 5 | qBlue(c) >> 3);
                 else if (o.bits == 24)
                     px.u8(qBlue(c)), px.u8(qGreen(c)), px.u8(qRed(c));
@@ -223,17 +235,27 @@ QByteArray bmp(const QImage& source, const BmpOptions& o)
         for (QRgb c : palette)
             info.u8(qBlue(c)), info.u8(qGreen(c)), info.u8(qRed(c));
     } else {
-        info.u32(40);
+        const bool masked = o.bits == 16 && o.masks[0] != 0;
+        info.u32(masked && o.v5 ? 124 : 40);
         info.u32(quint32(w));
         info.u32(quint32(o.topDown ? -h : h));
         info.u16(1);
         info.u16(o.bits);
-        info.u32(quint32(compression));
+        info.u32(masked ? 3u : quint32(compression));
         info.u32(quint32(px.b.size()));
         info.u32(2835);
         info.u32(2835);
         info.u32(quint32(palette.size()));
         info.u32(0);
+        if (masked) {
+            for (quint32 m : o.masks)
+                info.u32(m);
+            if (o.v5) { // no alpha mask, then colour space data up to 124 bytes
+                info.u32(0);
+                while (info.b.size() < 124)
+                    info.u8(0);
+            }
+        }
         for (QRgb c : palette)
             info.u32(c & 0xFFFFFFu);
     }

@@ -31,6 +31,10 @@ struct BmpOptions {
     bool rle = false;     // RLE8 for 8 bits, RLE4 for 4 bits
     bool topDown = false; // negative height
     bool os2 = false;     // 12-byte OS/2 header with 3-byte palette entries
+    // 16 bits: red, green and blue bit masks (0 = plain 5-5-5 without masks);
+    // `v5` puts them inside a 124-byte header instead of after a 40-byte one.
+    quint32 masks[3] = {0, 0, 0};
+    bool v5 = false;
 };
 // `image` must use at most 2^bits colours when bits <= 8.
 QByteArray bmp(const QImage& image, const BmpOptions& options = {});

@@ -22,15 +22,16 @@ private slots:
         QRandomGenerator rng(6);
         for (char& c : noise)
             c = char(rng.bounded(256));
-        const QStringList extensions{"bmp", "ico", "wmf", "emf", "jpg", "jpeg"};
-        for (const QString& ext : extensions) {
+        const QList<QPair<QString, QString>> extensions{{"bmp", "a BMP"}, {"ico", "an ICO"}, {"wmf", "a WMF"},
+                                                        {"emf", "an EMF"}, {"jpg", "a JPEG"}, {"jpeg", "a JPEG"}};
+        for (const auto& [ext, named] : extensions) {
             QTest::addRow("zero bytes .%s", qPrintable(ext)) << "a." + ext << QByteArray() << "empty";
-            QTest::addRow("random bytes .%s", qPrintable(ext)) << "a." + ext << noise << "not a";
+            QTest::addRow("random bytes .%s", qPrintable(ext)) << "a." + ext << noise << "The file is not " + named + " picture";
         }
         QTest::newRow("jpeg named bmp") << "photo.bmp" << jpeg << "named as a BMP picture but holds a JPEG";
         QTest::newRow("bmp named jpg") << "photo.jpg" << bmp << "named as a JPEG picture but holds a BMP";
         QTest::newRow("jpeg named ico") << "photo.ico" << jpeg << "holds a JPEG";
-        QTest::newRow("bmp named emf") << "photo.emf" << bmp << "holds a BMP";
+        QTest::newRow("bmp named emf") << "photo.emf" << bmp << "named as an EMF picture but holds a BMP picture";
         QTest::newRow("unknown extension") << "photo.png" << jpeg << "Unknown picture format \"png\"";
         QTest::newRow("no extension") << "photo" << jpeg << "Unknown picture format";
         QTest::newRow("truncated jpeg") << "a.jpg" << jpeg.left(jpeg.size() / 2) << "Premature end";

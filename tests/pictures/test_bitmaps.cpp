@@ -63,6 +63,37 @@ private slots:
         QVERIFY(fixtures::near(p.image.pixelColor(35, 21), source.pixelColor(35, 21), 8));
     }
 
+    // Every channel reaches the full range at 16 bits: white is 255, not 248.
+    void sixteenBitsFullRange_data()
+    {
+        QTest::addColumn<BmpOptions>("options");
+        QTest::newRow("5-5-5 without masks") << BmpOptions{.bits = 16};
+        QTest::newRow("5-5-5 with masks") << BmpOptions{.bits = 16, .masks = {0x7C00, 0x03E0, 0x001F}};
+        QTest::newRow("5-6-5 with masks") << BmpOptions{.bits = 16, .masks = {0xF800, 0x07E0, 0x001F}};
+        QTest::newRow("5-6-5 in a V5 header, top-down")
+            << BmpOptions{.bits = 16, .topDown = true, .masks = {0xF800, 0x07E0, 0x001F}, .v5 = true};
+    }
+    void sixteenBitsFullRange()
+    {
+        QFETCH(BmpOptions, options);
+        QImage source(8, 4, QImage::Format_RGB32);
+        source.fill(Qt::white);
+        for (int x = 0; x < 8; ++x) {
+            source.setPixel(x, 1, qRgb(0, 0, 0));
+            source.setPixel(x, 2, qRgb(255, 0, 0));
+            source.setPixel(x, 3, qRgb(128, 128, 128));
+        }
+        const LoadedPicture p = pictures::decodeBmp(fixtures::bmp(source, options), QSize());
+        QVERIFY2(p.ok(), qPrintable(p.error));
+        QCOMPARE(p.image.pixel(3, 0), qRgb(255, 255, 255));
+        QCOMPARE(p.image.pixel(3, 1), qRgb(0, 0, 0));
+        QCOMPARE(p.image.pixel(3, 2), qRgb(255, 0, 0));
+        // 128 kept in 5 bits is 16 of 31, in 6 bits 32 of 63: both about 132.
+        const QColor grey = p.image.pixelColor(3, 3);
+        QVERIFY2(qAbs(grey.red() - 132) <= 1 && qAbs(grey.green() - 130) <= 2 && qAbs(grey.blue() - 132) <= 1,
+                 qPrintable(grey.name()));
+    }
+
     // Qt's reader alone shows a cut bitmap with black rows and calls it good.
     void truncatedBmpIsAnError_data()
     {

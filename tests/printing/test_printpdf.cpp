@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFontMetrics>
+#include <QImage>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -97,6 +98,69 @@ private slots:
         QVERIFY(pages.first().contains("Reaction time"));
         QVERIFY(pages.first().contains("Straße"));
         QVERIFY(pages.last().contains("/pictures/picture150.jpg"));
+    }
+
+    // The header row prints bold; every header text stays inside its cell.
+    // The page is rendered at the printer's own 600 dpi, so image pixels are
+    // device pixels, and the ink is looked for just right of every border,
+    // where a text running past its cell would show and no cell's own text
+    // begins (texts start 10 pixels in).
+    void headerInsideItsBorders()
+    {
+        AppFixture app;
+        app.create();
+        // Short records, so the header texts are the widest of their columns
+        // and the natural layout is used.
+        app.setRecords({{"a", "b.jpg"}, {"c", "d.jpg"}});
+        app.grid().setCell(3, 1, QStringLiteral("0.5"));
+        const QString pdf = app.path("header.pdf");
+        app.dialogs.printScripts << toPdf(pdf);
+        app.main().Print1Click();
+        // The table starts at (100, 300) of the printable area, which begins
+        // a margin's width into the page; the crop holds the header row.
+        const QString prefix = app.path("header");
+        run("pdftoppm", {"-r", "600", "-gray", "-f", "1", "-l", "1", "-x", "0", "-y", "250", "-W", "3000", "-H", "300",
+                         "-singlefile", pdf, prefix});
+        QImage page(prefix + ".pgm");
+        QVERIFY(!page.isNull());
+        page = page.convertToFormat(QImage::Format_Grayscale8);
+        // The one-pixel lines come out light grey: anything not white is ink.
+        const auto ink = [&page](int x, int y) { return qGray(page.pixel(x, y)) < 240; };
+
+        // The header row's top and bottom lines: rows inked across the table.
+        QList<int> lines;
+        for (int y = 0; y < page.height(); ++y) {
+            int count = 0;
+            for (int x = 0; x < page.width(); ++x)
+                count += ink(x, y);
+            if (count > 1200 && (lines.isEmpty() || y > lines.last() + 2))
+                lines << y;
+        }
+        QVERIFY2(lines.size() >= 2, qPrintable(QString::number(lines.size())));
+        const int top = lines[0] + 3, bottom = lines[1] - 2;
+        QVERIFY(bottom - top > 40);
+        // Borders: columns inked over the whole height of the row.
+        QList<int> borders;
+        for (int x = 0; x < page.width(); ++x) {
+            bool full = true;
+            for (int y = top; y < bottom && full; ++y)
+                full = ink(x, y);
+            if (full) {
+                if (!borders.isEmpty() && x <= borders.last() + 2)
+                    borders.last() = x;
+                else
+                    borders << x;
+            }
+        }
+        QCOMPARE(borders.size(), 5);
+        for (int b = 0; b < borders.size(); ++b) {
+            const int from = borders[b] + 2;
+            const int to = b + 1 < borders.size() ? borders[b] + 9 : page.width();
+            for (int x = from; x < to; ++x)
+                for (int y = top; y < bottom; ++y)
+                    QVERIFY2(!ink(x, y), qPrintable(QStringLiteral("ink at %1, %2 right of the border at %3")
+                                                        .arg(x).arg(y + 250).arg(borders[b])));
+        }
     }
 
     void unwritableFileReportsError()

@@ -48,8 +48,9 @@ QStringList matching(const QStringList& calls, const QString& pattern)
 class TestPrintTable : public QObject {
     Q_OBJECT
 private slots:
-    // Widths at 10 px a character, measured regular: 50, 50, 80 and 130,
-    // so the columns end at 200, 300, 430 and 610; rows are 60 high.
+    // Widths at 10 px a character, 12 in bold: the header measured bold
+    // gives 60, 60, 96 and 156, so the columns end at 210, 320, 466 and 672;
+    // rows are 60 high.
     void shortListOnOnePage_data()
     {
         QTest::addColumn<QString>("title");
@@ -62,27 +63,28 @@ private slots:
         RecordingCanvas canvas;
         PrintTable(canvas, listOf({kHeader, {"1", "a", "/p/a.jpg", ""}, {"2", "bb", "/p/b.jpg", "1.5"}}, title));
 
-        QStringList expected{"Title " + title, "BeginDoc", "Pen black", "Style bold underline",
+        // The header is measured in bold before the title is printed.
+        QStringList expected{"Title " + title, "BeginDoc", "Pen black", "Style bold", "Style bold underline",
                              "TextOut 100 100 " + title, "Style bold"};
-        expected += cell("Image", 100, 300, 200, 360) + cell("Label", 200, 300, 300, 360)
-            + cell("Filename", 300, 300, 430, 360) + cell("Reaction time", 430, 300, 610, 360);
+        expected += cell("Image", 100, 300, 210, 360) + cell("Label", 210, 300, 320, 360)
+            + cell("Filename", 320, 300, 466, 360) + cell("Reaction time", 466, 300, 672, 360);
         expected << "Style regular";
-        expected += cell("1", 100, 360, 200, 420) + cell("a", 200, 360, 300, 420)
-            + cell("/p/a.jpg", 300, 360, 430, 420) + cell("", 430, 360, 610, 420);
+        expected += cell("1", 100, 360, 210, 420) + cell("a", 210, 360, 320, 420)
+            + cell("/p/a.jpg", 320, 360, 466, 420) + cell("", 466, 360, 672, 420);
         expected << "Style regular";
-        expected += cell("2", 100, 420, 200, 480) + cell("bb", 200, 420, 300, 480)
-            + cell("/p/b.jpg", 300, 420, 430, 480) + cell("1.5", 430, 420, 610, 480);
+        expected += cell("2", 100, 420, 210, 480) + cell("bb", 210, 420, 320, 480)
+            + cell("/p/b.jpg", 320, 420, 466, 480) + cell("1.5", 466, 420, 672, 480);
         expected << "EndDoc";
         QCOMPARE(canvas.calls, expected);
     }
 
-    // The natural table is 510 wide; the page leaves PageWidth - 200.
+    // The natural table is 572 wide; the page leaves PageWidth - 200.
     void layoutByPageWidth_data()
     {
         QTest::addColumn<int>("pageWidth");
         QTest::addColumn<bool>("natural");
-        QTest::newRow("exactly fits") << 710 << true;
-        QTest::newRow("one pixel over") << 709 << false;
+        QTest::newRow("exactly fits") << 772 << true;
+        QTest::newRow("one pixel over") << 771 << false;
     }
     void layoutByPageWidth()
     {
@@ -94,16 +96,16 @@ private slots:
 
         if (natural) {
             QCOMPARE(matching(canvas.calls, "^TextRect").size(), 0);
-            QCOMPARE(matching(canvas.calls, "^TextOut 440 310 "), QStringList{"TextOut 440 310 Reaction time"});
+            QCOMPARE(matching(canvas.calls, "^TextOut 476 310 "), QStringList{"TextOut 476 310 Reaction time"});
             // The last column's right side, once per row.
-            QCOMPARE(matching(canvas.calls, "^MoveTo 610 "), (QStringList{"MoveTo 610 300", "MoveTo 610 360"}));
+            QCOMPARE(matching(canvas.calls, "^MoveTo 672 "), (QStringList{"MoveTo 672 300", "MoveTo 672 360"}));
         } else {
-            // 509 shared as 64 : 89 : 198 : 119 of 470, each share rounded down.
-            const QList<PrintRect> expected{{100, 300, 169, 360}, {169, 300, 265, 360}, {265, 300, 479, 360},
-                                            {479, 300, 607, 360}, {100, 360, 169, 420}, {169, 360, 265, 420},
-                                            {265, 360, 479, 420}, {479, 360, 607, 420}};
+            // 571 shared as 64 : 89 : 198 : 119 of 470, each share rounded down.
+            const QList<PrintRect> expected{{100, 300, 177, 360}, {177, 300, 285, 360}, {285, 300, 525, 360},
+                                            {525, 300, 669, 360}, {100, 360, 177, 420}, {177, 360, 285, 420},
+                                            {285, 360, 525, 420}, {525, 360, 669, 420}};
             QCOMPARE(canvas.clips(), expected);
-            QVERIFY(canvas.calls.contains("TextRect 479 300 607 360 | 489 310 Reaction time"));
+            QVERIFY(canvas.calls.contains("TextRect 525 300 669 360 | 535 310 Reaction time"));
             QCOMPARE(matching(canvas.calls, "^TextOut").size(), 1); // the title only
         }
     }

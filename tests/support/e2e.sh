@@ -24,11 +24,11 @@ until_true() {
 }
 # The first visible window whose title matches the pattern, if any.
 visible() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
-# Starts the program with a fresh home folder and waits for its main window,
-# whose id goes into `main`.
+# Starts the program (with any further arguments) with a fresh home folder
+# and waits for its main window, whose id goes into `main`.
 start_program() {
   mkdir -p "$work/home"
-  HOME=$work/home QT_QPA_PLATFORM=xcb "$1" >"$work/log" 2>&1 &
+  HOME=$work/home QT_QPA_PLATFORM=xcb "$@" >"$work/log" 2>&1 &
   pid=$!
   until_true "[[ -n \$(visible \"^Flickmarrow\$\") ]]"
   main=$(visible "^Flickmarrow$")
