@@ -189,6 +189,11 @@ QString PicturePreparer::preparedPath() const
     return job_ ? job_->requested().path : QString();
 }
 
+QString PicturePreparer::preparedFile() const
+{
+    return job_ ? job_->fileName() : QString();
+}
+
 QSize PicturePreparer::preparedSize() const
 {
     return job_ ? job_->target() : QSize();
@@ -305,6 +310,11 @@ QStringList BatchStager::stagedFiles() const
     for (const auto& job : jobs_)
         files << job->fileName();
     return files;
+}
+
+QSize BatchStager::stagedSize() const
+{
+    return jobs_.empty() ? QSize() : jobs_.front()->target();
 }
 
 QImage refitPicture(const QImage& held, const FileStamp& readFrom, const QSize& target, const Decoder& decoder)

@@ -118,8 +118,9 @@ public:
     // Drops what is prepared (a decode already running finishes unseen).
     void clear();
 
-    // The file prepared, resolved, or empty.
+    // The file prepared, resolved, or empty; as it was named.
     QString preparedPath() const;
+    QString preparedFile() const;
     QSize preparedSize() const;
     const AheadCounts& counts() const { return counts_; }
     // A take is waiting for a background decode right now (any thread may ask).
@@ -153,8 +154,9 @@ public:
     QList<Decoded> take(const QStringList& files, const QSize& target);
     void clear();
 
-    // The files staged, as given to stage().
+    // The files staged, as given to stage(), and their size.
     QStringList stagedFiles() const;
+    QSize stagedSize() const;
     const AheadCounts& counts() const { return counts_; }
     // A take is waiting for a background decode right now (any thread may ask).
     bool waiting() const { return waiting_.load() > 0; }

@@ -5,6 +5,7 @@
 #include "imagelist/stringgrid.h"
 #include "testrun/imagebuffer.h"
 #include "testrun/picturesahead.h"
+#include "testrun/runahead.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -405,6 +406,59 @@ private slots:
         QCOMPARE(imagebuffer::nextMissRow(grid, 2, held({"b", "c", "a"})), 5);
         QCOMPARE(imagebuffer::nextMissRow(grid, 1, held({"a", "b", "c", "d"})), 6); // the trailing row
         QCOMPARE(imagebuffer::nextMissRow(grid, 5, held({})), 6);
+    }
+
+    void runDecodesAheadWhatComesNext()
+    {
+        QTemporaryDir dir;
+        QStringList files;
+        StringGrid grid;
+        std::vector<GridRow> rows{{"Image", "Label", "Filename", "Reaction time"}};
+        for (int n = 1; n <= 5; ++n) {
+            files << writePicture(dir.filePath(QStringLiteral("p%1.bmp").arg(n)), QColor::fromHsv(n * 60, 200, 200));
+            rows.push_back({QString::number(n), {}, files.last(), {}});
+        }
+        rows.push_back({});
+        grid.setAllRows(std::move(rows));
+        const auto size = [] { return 2; };
+        const auto held = [&](const QStringList& buffer) {
+            return [buffer](const QString& f) { return buffer.contains(f); };
+        };
+        RunAhead ahead;
+        // Buffer off: the next record's picture, at the area's size.
+        ahead.presented(grid, 1, false, kArea, size, held({}));
+        QCOMPARE(ahead.preparer().preparedPath(), files[1]);
+        QCOMPARE(ahead.preparer().preparedSize(), kArea);
+        // The area grows (full screen): prepared again at the new size.
+        const QSize full(800, 600);
+        ahead.retarget(full);
+        QCOMPARE(ahead.preparer().preparedSize(), full);
+        QCOMPARE(ahead.preparer().take(files[1], full).image.size(), QSize(800, 600));
+        QCOMPARE(ahead.preparer().counts().used, 1);
+        // The last record: nothing follows.
+        ahead.presented(grid, 5, false, kArea, size, held({}));
+        QVERIFY(ahead.preparer().preparedPath().isEmpty());
+
+        // Buffer on at size 2, records 1 and 2 buffered: the next miss is
+        // record 3, which loads records 3 and 4.
+        ahead.presented(grid, 1, false, kArea, size, held({}));
+        ahead.presented(grid, 1, true, kArea, size, held(files.mid(0, 2)));
+        QVERIFY(ahead.preparer().preparedPath().isEmpty());
+        QCOMPARE(ahead.stager().stagedFiles(), files.mid(2, 2));
+        ahead.retarget(full);
+        QCOMPARE(ahead.stager().stagedSize(), full);
+        QCOMPARE(ahead.stager().stagedFiles(), files.mid(2, 2));
+        // A file of the batch is buffered already (a name repeated): the
+        // miss comes later.
+        ahead.presented(grid, 1, true, kArea, size, held(files.mid(0, 3)));
+        QCOMPARE(ahead.stager().stagedFiles(), files.mid(3, 2));
+
+        // The pictures held are brought to the new size in the background.
+        const Decoded shown = decodeStamped(decodeForScreen, files[0], kArea);
+        QList<QImage> refitted;
+        ahead.refit({shown.picture.image}, {shown.stamp}, full, [&](const QList<QImage>& done) { refitted = done; });
+        QTRY_COMPARE(refitted.size(), 1);
+        QCOMPARE(refitted[0], decodeForScreen(files[0], full).image);
     }
 
     void refitDecodesAgainOnlyWhileTheFileIsUnchanged()
