@@ -59,6 +59,8 @@ public:
         reads.push_back(Clock::now());
         return real_.timeOfDay();
     }
+    qint64 monotonicMs() override { return real_.monotonicMs(); }
+    QDateTime dateTime() override { return real_.dateTime(); }
     std::vector<Clock::time_point> reads;
 
 private:
@@ -226,6 +228,7 @@ void fillBuffer(benchmark::State& state)
     for (auto _ : state) {
         RunForm->BufferedPictures.clear();
         RunForm->BufferedFiles.clear();
+        RunForm->BufferedPaths.clear();
         RunForm->setPicture(QImage());
         MainForm->ImageList->selectRow(1);
         const double before = statusKb("VmRSS");

@@ -84,7 +84,9 @@ public:
     // Test run.
     void RunTest();
     bool ShowCurrentImage();
-    void FillImageBuffer();
+    // Shows the current record's picture from the image buffer, loading a
+    // new batch on a miss; returns whether the picture is on screen.
+    bool FillImageBuffer();
     static bool IsVideoFile(const QString& fileName);
 
     // Menu handlers: each calls one routine.

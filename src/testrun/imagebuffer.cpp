@@ -8,12 +8,18 @@
 
 namespace imagebuffer {
 
-qsizetype find(const QStringList& files, const QString& fileName)
+QString resolvedPath(const QString& fileName)
 {
-    for (qsizetype i = 0; i < files.size(); ++i)
-        if (files[i].compare(fileName, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
+    if (fileName.isEmpty())
+        return {};
+    return QFileInfo(fileName).absoluteFilePath();
+}
+
+qsizetype find(const QStringList& paths, const QString& path)
+{
+    if (path.isEmpty())
+        return -1;
+    return paths.indexOf(path);
 }
 
 QStringList batchFiles(const StringGrid& grid, int row, const std::function<int()>& size)

@@ -13,9 +13,14 @@ class StringGrid;
 // itself (BufferedPictures, BufferedFiles) belongs to the run window.
 namespace imagebuffer {
 
-// Entry of `files` equal to `fileName` ignoring letter case (the first if
-// several are), or -1.
-qsizetype find(const QStringList& files, const QString& fileName);
+// The file a record's name stands for now: its absolute path, resolved
+// against the current folder (the list's folder during a run).
+QString resolvedPath(const QString& fileName);
+
+// Entry of `paths` that names the same file as `path` (both absolute), as
+// the file system compares names: letter case counts. The first if several
+// do, or -1.
+qsizetype find(const QStringList& paths, const QString& path);
 
 // The file names of the batch that starts at `row`: the row and those after
 // it, as long as each is a record whose file exists and fewer than `size()`

@@ -65,7 +65,7 @@ void PictureView::resizeEvent(QResizeEvent* event)
 void PictureView::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
-        emit pressed();
+        emit pressed(event->timestamp());
     else
         QWidget::mousePressEvent(event);
 }

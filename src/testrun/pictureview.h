@@ -11,7 +11,9 @@ QImage screenReady(QImage picture);
 // to the client area with its aspect kept and centred on the button-face
 // colour. A press of the left button is the subject's response; it counts at
 // the press, since a click would only count at the release and add the time
-// the button is held to every reaction time.
+// the button is held to every reaction time. The press carries the window
+// system's time stamp of the event, so that a press that waited in the queue
+// counts from when it was made.
 class PictureView : public QWidget {
     Q_OBJECT
 public:
@@ -23,7 +25,7 @@ public:
     QRect pictureRect() const;
 
 signals:
-    void pressed();
+    void pressed(quint64 timestamp);
     // After every paint: the picture is then in the window's surface.
     void painted();
     // The picture area has a new size (the window was shown, resized or

@@ -2,17 +2,61 @@
 
 #include "testrun/reactiontime.h"
 
-#include <QTime>
+#include <ctime>
 
-SteadyRunClock::SteadyRunClock()
-    : anchorMs_(QTime::currentTime().msecsSinceStartOfDay()),
-      anchor_(std::chrono::steady_clock::now())
+qint64 SystemTimeSource::monotonicMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
+}
+
+QDateTime SystemTimeSource::wallClock()
+{
+    return QDateTime::currentDateTime();
+}
+
+SteadyRunClock::SteadyRunClock(std::unique_ptr<TimeSource> source)
+    : source_(std::move(source)),
+      anchorMs_(source_->wallClock().time().msecsSinceStartOfDay()),
+      anchorMono_(source_->monotonicMs())
 {
 }
 
 double SteadyRunClock::timeOfDay()
 {
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now() - anchor_);
-    return reactiontime::dayFraction(anchorMs_ + qint64(elapsed.count()));
+    return reactiontime::dayFraction(anchorMs_ + (source_->monotonicMs() - anchorMono_));
 }
+
+qint64 SteadyRunClock::monotonicMs()
+{
+    return source_->monotonicMs();
+}
+
+QDateTime SteadyRunClock::dateTime()
+{
+    return source_->wallClock();
+}
+
+namespace runclock {
+
+std::optional<qint64> eventAge(qint64 nowMs, quint64 stamp, qint64 boundMs)
+{
+    if (stamp == 0)
+        return std::nullopt;
+    qint64 age;
+    if (stamp <= 0xffffffffu) {
+        // Compared in 32 bits: a stamp from just before the counter wrapped
+        // is still a moment ago.
+        age = qint64(quint32(quint32(quint64(nowMs)) - quint32(stamp)));
+    } else {
+        if (stamp > quint64(nowMs))
+            return std::nullopt;
+        age = nowMs - qint64(stamp);
+    }
+    if (age > boundMs)
+        return std::nullopt;
+    return age;
+}
+
+} // namespace runclock

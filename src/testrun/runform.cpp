@@ -9,6 +9,8 @@
 #include "testrun/records.h"
 #include "testrun/runclock.h"
 
+#include <QFileInfo>
+
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QMenu>
@@ -16,6 +18,8 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 const char* const kCreateError = "Internal error!";
@@ -140,31 +144,134 @@ void TRunForm::setClock(std::unique_ptr<RunClock> clock)
     clock_ = std::move(clock);
 }
 
-void TRunForm::StartClock()
+void TRunForm::beginRun(const QString& listFileName)
 {
-    StartTime = clock_->timeOfDay();
+    NotShownRecords.clear();
+    visit_.reset();
+    currentLoaded_ = false;
+    closing_ = runevents::Response::Close;
+    runStartMono_ = clock_->monotonicMs();
+    pressesFromMono_ = runStartMono_;
+    if (listener_)
+        listener_->runStarted(clock_->dateTime(), listFileName);
 }
 
-void TRunForm::SaveReactionTime()
+void TRunForm::endRun()
 {
-    try {
-        const double now = clock_->timeOfDay();
-        // Before the first picture of a run there is no span to give.
-        if (!StartTime)
-            return;
-        const QString text = reactiontime::spanText(*StartTime, now);
-        StringGrid* grid = MainForm->ImageList;
-        grid->setCell(3, grid->selection().top, text);
-    } catch (...) {
-        status(kSaveError);
+    visit_.reset();
+    if (listener_)
+        listener_->runEnded();
+}
+
+void TRunForm::beginVisit(int row)
+{
+    currentLoaded_ = false;
+    visit_.reset();
+    StringGrid* grid = MainForm->ImageList;
+    if (!isRecordRow(*grid, row))
+        return;
+    runevents::Visit visit;
+    visit.record = row;
+    visit.label = grid->cell(1, row);
+    const QString file = grid->cell(2, row);
+    visit.file = file.isEmpty() ? file : QFileInfo(file).absoluteFilePath();
+    visit_ = visit;
+}
+
+void TRunForm::pictureLoaded(bool bufferHit)
+{
+    currentLoaded_ = true;
+    if (visit_)
+        visit_->bufferHit = bufferHit;
+}
+
+bool TRunForm::pictureOnScreen() const
+{
+    return currentLoaded_ && MediaPanel->isHidden();
+}
+
+void TRunForm::pictureNotShown(runevents::Response response)
+{
+    currentLoaded_ = false;
+    if (!visit_)
+        return;
+    // An earlier run's time must not stand beside this run's.
+    MainForm->ImageList->setCell(3, visit_->record, QString());
+    NotShownRecords << visit_->record;
+    // A press made before this attempt was meant for an earlier picture.
+    pressesFromMono_ = clock_->monotonicMs();
+    endVisit(response, std::nullopt, QString(), false);
+}
+
+void TRunForm::endVisit(runevents::Response response, std::optional<qint64> responseMono, const QString& reactionText,
+                        bool shown)
+{
+    if (!visit_)
+        return;
+    runevents::Visit visit = *visit_;
+    visit_.reset();
+    visit.shown = shown && visit.onsetMs;
+    visit.response = response;
+    visit.reactionText = reactionText;
+    if (responseMono && visit.shown)
+        visit.responseMs = *responseMono - runStartMono_;
+    if (!visit.shown)
+        visit.onsetMs.reset();
+    if (listener_)
+        listener_->visitEnded(visit);
+}
+
+void TRunForm::StartClock()
+{
+    // The monotonic clock first: both readings then name the same moment.
+    const qint64 mono = clock_->monotonicMs();
+    StartTime = clock_->timeOfDay();
+    if (pictureOnScreen()) {
+        pressesFromMono_ = mono;
+        if (visit_)
+            visit_->onsetMs = mono - runStartMono_;
     }
 }
 
-void TRunForm::NextImage()
+QString TRunForm::SaveReactionTime(qint64 ageMs)
 {
     try {
-        SaveReactionTime();
+        double now = clock_->timeOfDay();
+        // Before the first picture of a run there is no span to give.
+        if (!StartTime)
+            return {};
+        if (ageMs > 0)
+            now = reactiontime::dayFraction(std::llround(now * double(reactiontime::kMsPerDay)) - ageMs);
+        const QString text = reactiontime::spanText(*StartTime, now);
+        StringGrid* grid = MainForm->ImageList;
+        grid->setCell(3, grid->selection().top, text);
+        return text;
+    } catch (...) {
+        status(kSaveError);
+        return {};
+    }
+}
+
+void TRunForm::Image1Click(quint64 timestamp)
+{
+    const qint64 mono = clock_->monotonicMs();
+    const qint64 age = runclock::eventAge(mono, timestamp).value_or(0);
+    // A press made before the picture appeared (it waited in the queue while
+    // the picture was loaded) belongs to the previous picture.
+    if (mono - age < pressesFromMono_)
+        return;
+    NextImage(age);
+}
+
+void TRunForm::NextImage(qint64 ageMs)
+{
+    try {
+        const qint64 pressMono = clock_->monotonicMs() - ageMs;
+        // Only a picture the subject saw gets a time.
+        const bool shown = pictureOnScreen();
+        const QString text = shown ? SaveReactionTime(ageMs) : QString();
         TimeSaved = true;
+        endVisit(runevents::Response::Press, pressMono, text, shown);
         StringGrid* grid = MainForm->ImageList;
         const int next = grid->selection().top + 1;
         if (isRecordRow(*grid, next)) {
@@ -181,6 +288,7 @@ void TRunForm::NextImage()
 void TRunForm::RestartTest()
 {
     try {
+        endVisit(runevents::Response::Restart, clock_->monotonicMs(), QString(), pictureOnScreen());
         MainForm->ImageList->setSelection({1, 1, StringGrid::ColCount - 1, 1});
         MainForm->ShowCurrentImage();
     } catch (...) {
@@ -284,10 +392,14 @@ void TRunForm::pictureAreaPainted()
         StartClock();
 }
 
-void TRunForm::Image1Click() { NextImage(); }
+
 void TRunForm::MediaPanelClick() { StopMedia(); }
 void TRunForm::Restart1Click() { RestartTest(); }
-void TRunForm::End1Click() { close(); }
+void TRunForm::End1Click()
+{
+    closing_ = runevents::Response::End;
+    close();
+}
 void TRunForm::Fullscreen1Click() { ToggleFullscreen(); }
 
 // A shortcut acts only while its menu is enabled too (a video disables the menus).
@@ -299,8 +411,10 @@ void TRunForm::Restart2Click()
 
 void TRunForm::End2Click()
 {
-    if (Navigation1->isEnabled())
+    if (Navigation1->isEnabled()) {
+        closing_ = runevents::Response::End;
         close();
+    }
 }
 
 void TRunForm::Fullscreen2Click()
@@ -330,9 +444,23 @@ void TRunForm::FormKeyDown(int key)
 
 void TRunForm::FormClose()
 {
+    const runevents::Response how = closing_;
+    closing_ = runevents::Response::Close;
+    // A picture still behind its video was never seen: stopping the video
+    // restarts the clock, and a time from there would be a few milliseconds
+    // no subject produced.
+    const bool covered = currentLoaded_ && !MediaPanel->isHidden();
+    if (covered)
+        pictureNotShown(how);
+    const qint64 closedMono = clock_->monotonicMs();
     StopMedia();
-    if (!TimeSaved)
-        SaveReactionTime();
+    if (covered)
+        return;
+    const bool shown = pictureOnScreen();
+    QString text;
+    if (!TimeSaved && shown)
+        text = SaveReactionTime();
+    endVisit(how, closedMono, text, shown);
 }
 
 void TRunForm::keyPressEvent(QKeyEvent* event)

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QStringList>
 
+#include "testrun/runevents.h"
+
 #include <memory>
 #include <optional>
 
@@ -56,12 +58,19 @@ public:
     std::optional<double> StartTime;
     // The current record's time has been written already.
     bool TimeSaved = false;
+    // The records of this run whose picture the subject never saw (not
+    // found, not readable, or still behind a video when the window closed),
+    // in the order they came up. They get no time.
+    QList<int> NotShownRecords;
 
     // The image buffer: the pictures of the last batch, each at display
     // size, and the file names they came from as written in the list (same
     // length and order). Changed only by TMainForm::FillImageBuffer.
     QList<QImage> BufferedPictures;
     QStringList BufferedFiles;
+    // The absolute path of each buffered picture's file, resolved when it
+    // was loaded: what a record's file name is looked up by.
+    QStringList BufferedPaths;
 
     // The media file played at every n-th record (media/runmedia.h).
     RunMedia& media() const { return *media_; }
@@ -70,12 +79,35 @@ public:
     RunClock& clock() const { return *clock_; }
     void setClock(std::unique_ptr<RunClock> clock);
 
+    // Who keeps a record of the run (not owned; may be null).
+    void setRunListener(runevents::Listener* listener) { listener_ = listener; }
+    runevents::Listener* runListener() const { return listener_; }
+
+    // A run begins: no record has been presented in it yet.
+    void beginRun(const QString& listFileName);
+    // The run's window has closed.
+    void endRun();
+    // The presentation of grid row `row` begins (a record or not): nothing
+    // of it is on screen yet.
+    void beginVisit(int row);
+    // The current record's picture is in Image1 (from the buffer as a hit,
+    // or not); it is on screen once no video covers it.
+    void pictureLoaded(bool bufferHit);
+    // The current record's picture could not be presented: its time cell
+    // is emptied, it is noted in NotShownRecords, and no press or closing
+    // gives it a time.
+    void pictureNotShown(runevents::Response response = runevents::Response::None);
+    // The current record's picture is what the subject sees.
+    bool pictureOnScreen() const;
+
     // StartTime := now.
     void StartClock();
-    // Writes the time since StartTime into column 3 of the current record.
-    void SaveReactionTime();
-    // The subject responded: write the time and move to the next record.
-    void NextImage();
+    // Writes the time since StartTime into column 3 of the current record,
+    // taking the response `ageMs` milliseconds before now; returns the text.
+    QString SaveReactionTime(qint64 ageMs = 0);
+    // The subject responded `ageMs` milliseconds ago: write the time and
+    // move to the next record.
+    void NextImage(qint64 ageMs = 0);
     // Back to the first record without writing the current one's time.
     void RestartTest();
     void ToggleFullscreen();
@@ -99,7 +131,8 @@ public:
     bool isFullscreenMode() const { return fullscreen_; }
 
     // Handlers.
-    void Image1Click();
+    // A press on the picture, with the window system's time stamp.
+    void Image1Click(quint64 timestamp);
     void MediaPanelClick();
     void Restart1Click();
     void Restart2Click();
@@ -122,10 +155,24 @@ private:
     void FormCreate();
     void buildMenus();
     void pictureAreaPainted();
+    void endVisit(runevents::Response response, std::optional<qint64> responseMono, const QString& reactionText,
+                  bool shown);
+    // How the window is being closed, for the run's record.
+    runevents::Response closing_ = runevents::Response::Close;
 
     std::unique_ptr<RunClock> clock_;
     // A member, so that the player goes before the panel it draws on.
     std::unique_ptr<RunMedia> media_;
+    runevents::Listener* listener_ = nullptr;
+    // The record being presented, while it is (for the run's record).
+    std::optional<runevents::Visit> visit_;
+    // The current record's picture is in Image1.
+    bool currentLoaded_ = false;
+    // Monotonic milliseconds: the run's start, and the moment from which a
+    // press belongs to the current record (its picture's onset, or the
+    // attempt to present it).
+    qint64 runStartMono_ = 0;
+    qint64 pressesFromMono_ = 0;
     bool clockAwaitsPaint_ = false;
     bool fullscreen_ = false;
     bool shownOnce_ = false;

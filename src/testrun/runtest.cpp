@@ -9,6 +9,8 @@
 #include "settings/optionsform.h"
 #include "testrun/imagebuffer.h"
 #include "testrun/records.h"
+#include "testrun/runevents.h"
+#include "testrun/runsummary.h"
 #include "testrun/runform.h"
 
 #include <QCheckBox>
@@ -44,9 +46,17 @@ void TMainForm::RunTest()
         // Each run starts with its clock stopped, so a time measured from a
         // picture of an earlier run never goes into this run's records.
         RunForm->StartTime.reset();
+        RunForm->beginRun(ListFileName);
         ShowCurrentImage();
         dialogs().exec(*RunForm);
-        setStatus(QString::fromLatin1(kCompleted));
+        RunForm->endRun();
+        // The operator learns which records have no time and why.
+        QStringList sentences{QString::fromLatin1(kCompleted)};
+        sentences << runsummary::notShownText(RunForm->NotShownRecords);
+        if (runevents::Listener* listener = RunForm->runListener())
+            sentences << listener->summary();
+        sentences.removeAll(QString());
+        setStatus(sentences.join(QLatin1Char(' ')));
         repaint();
     } catch (...) {
         setStatus(QString::fromLatin1(kRunError));
@@ -57,12 +67,15 @@ bool TMainForm::ShowCurrentImage()
 {
     try {
         const int row = ImageList->selection().top;
+        RunForm->beginVisit(row);
         bool found = false;
+        bool shown = false;
         if (isRecordRow(*ImageList, row)) {
             if (bufferOn()) {
                 // The buffer shows the picture when it can; either way the
-                // record counts as presented.
-                FillImageBuffer();
+                // record counts as presented, but only a picture it showed
+                // gets a time.
+                shown = FillImageBuffer();
                 found = true;
             } else {
                 const QString fileName = ImageList->cell(2, row);
@@ -70,15 +83,18 @@ bool TMainForm::ShowCurrentImage()
                     const LoadedPicture picture = loadPicture(fileName, RunForm->displaySize());
                     if (!picture.ok()) {
                         setStatus(QString::fromLatin1(kOpenError));
+                        RunForm->pictureNotShown();
                         return false;
                     }
                     RunForm->setPicture(picture.image);
-                    found = true;
+                    RunForm->pictureLoaded(false);
+                    found = shown = true;
                 }
             }
         }
         if (!found) {
             setStatus(QString::fromLatin1(kNotFound));
+            RunForm->pictureNotShown();
             return false;
         }
         // A video covers the picture until the subject clicks it away.
@@ -87,28 +103,36 @@ bool TMainForm::ShowCurrentImage()
         RunForm->presentPicture();
         RunForm->TimeSaved = false;
         RunForm->StartClock();
+        if (!shown)
+            RunForm->pictureNotShown();
         return true;
     } catch (...) {
         setStatus(QString::fromLatin1(kOpenError));
+        RunForm->pictureNotShown();
         return false;
     }
 }
 
-void TMainForm::FillImageBuffer()
+bool TMainForm::FillImageBuffer()
 {
     try {
         const int row = ImageList->selection().top;
         if (!isRecordRow(*ImageList, row))
-            return;
+            return false;
         QList<QImage>& pictures = RunForm->BufferedPictures;
         QStringList& files = RunForm->BufferedFiles;
-        const qsizetype hit = imagebuffer::find(files, ImageList->cell(2, row));
+        QStringList& paths = RunForm->BufferedPaths;
+        // Looked up by the file the name stands for now: the same relative
+        // name in another list's folder is another picture.
+        const qsizetype hit = imagebuffer::find(paths, imagebuffer::resolvedPath(ImageList->cell(2, row)));
         if (hit >= 0) {
             RunForm->setPicture(pictures[hit]);
-            return;
+            RunForm->pictureLoaded(true);
+            return true;
         }
         pictures.clear();
         files.clear();
+        paths.clear();
         const QStringList batch = imagebuffer::batchFiles(*ImageList, row, [] { return OptionsForm->bufferSize->value(); });
         // Decoded side by side, then taken in list order, so that a picture
         // that fails ends the batch where loading one by one would have.
@@ -116,19 +140,31 @@ void TMainForm::FillImageBuffer()
         for (qsizetype i = 0; i < batch.size(); ++i) {
             if (!loaded[i].ok()) {
                 setStatus(QString::fromLatin1(kBufferError));
-                return;
+                // The current record's picture loaded before the failing
+                // one: the subject sees it, and it is timed.
+                if (i == 0)
+                    return false;
+                RunForm->setPicture(pictures[0]);
+                RunForm->pictureLoaded(false);
+                return true;
             }
             pictures << loaded[i].image;
             files << batch[i];
+            paths << imagebuffer::resolvedPath(batch[i]);
         }
         bufferDisplay->setPlainText(imagebuffer::displayLines(files, pictures.size()).join(QLatin1Char('\n')));
         const int current = ImageList->selection().top;
         if (isRecordRow(*ImageList, current)) {
-            const qsizetype i = imagebuffer::find(files, ImageList->cell(2, current));
-            if (i >= 0)
+            const qsizetype i = imagebuffer::find(paths, imagebuffer::resolvedPath(ImageList->cell(2, current)));
+            if (i >= 0) {
                 RunForm->setPicture(pictures[i]);
+                RunForm->pictureLoaded(false);
+                return true;
+            }
         }
+        return false;
     } catch (...) {
         setStatus(QString::fromLatin1(kBufferError));
+        return false;
     }
 }

@@ -30,7 +30,8 @@ open_list "$work/demo/demo.csv"
 # Run from record 1: three presses on the picture, then End.
 xdotool windowfocus --sync "$main" key ctrl+Home F9
 point_at_run_window
-xdotool click 1 click 1 click 1
+# Each press waits for its picture: one made before is not a response.
+xdotool click 1 sleep 0.5 click 1 sleep 0.5 click 1 sleep 0.5
 xdotool key ctrl+e
 until_true "[[ -z \$(visible \"^Run Test\") ]]"
 

@@ -288,8 +288,8 @@ private slots:
         QCOMPARE(m.count("setFileName " + m.run.app.path("clip.webm")), 1);
     }
 
-    // Closing the window in front of a video stops it and writes a time near
-    // zero: stopping the video restarts the clock just before.
+    // Closing the window in front of a video stops it; the picture behind
+    // it was never seen, so its record gets no time.
     void closingDuringVideo()
     {
         MediaRun m;
@@ -306,8 +306,8 @@ private slots:
         QCOMPARE(m.count("stop"), 1);
         QVERIFY(m.run.form().MediaPanel->isHidden());
         QVERIFY(m.controlsEnabled());
-        QCOMPARE(m.run.grid().cell(3, 1), reactiontime::spanText(at(11, 0, 40, 0), at(11, 0, 40, 0)));
-        QCOMPARE(m.run.app.main().statusText(), kCompleted);
+        QCOMPARE(m.run.grid().cell(3, 1), QString());
+        QCOMPARE(m.run.app.main().statusText(), kCompleted + " 1 picture not shown: record 1.");
     }
 
     // The player finds out after the record was presented that it cannot

@@ -33,6 +33,28 @@ start_program() {
   until_true "[[ -n \$(visible \"^Flickmarrow\$\") ]]"
   main=$(visible "^Flickmarrow$")
 }
+# Adds pictures of folder $1 through "Add Images..." (Ctrl+A), answering each
+# label dialog with the picture's name without its extension.
+add_images() {
+  local folder=$1 names="" last="" label i
+  shift
+  for i in "$@"; do names+="\"$i\" "; done
+  xdotool windowfocus --sync "$main" key ctrl+a
+  until_true "[[ -n \$(visible \"^Add New Images\") ]]"
+  xdotool windowfocus --sync "$(visible "^Add New Images")" type "$folder/"
+  xdotool key Return
+  xdotool type "$names"
+  xdotool key Return
+  # One label dialog per picture, each a window of its own: the next one is
+  # told from the last by its window id.
+  for i in "$@"; do
+    until_true "label=\$(visible \"^Edit Label\"); [[ -n \$label && \$label != \"$last\" ]]"
+    last=$label
+    xdotool windowfocus --sync "$label" type "${i%.*}"
+    xdotool key Return
+  done
+  until_true "[[ -z \$(visible \"^Edit Label\") ]]"
+}
 # Select All and Copy in the main window: the table goes to the clipboard.
 copy_table() { xdotool windowfocus --sync "$main" key ctrl+alt+a ctrl+c; }
 # The clipboard's text, without the CRs of its line ends.

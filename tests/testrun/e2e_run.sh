@@ -8,32 +8,17 @@ source "$(dirname "$0")/../support/e2e.sh"
 
 for p in 1 2 3; do
   gst-launch-1.0 -q videotestsrc num-buffers=1 pattern=$p ! video/x-raw,width=800,height=600 \
-    ! jpegenc ! filesink location="$work/p$p.jpg"
+    ! jpegenc ! filesink location="$work/label$p.jpg"
 done
 start_program "$1"
-
-xdotool windowfocus --sync "$main" key ctrl+a
-until_true "[[ -n \$(visible \"^Add New Images\") ]]"
-xdotool windowfocus --sync "$(visible "^Add New Images")" type "$work/"
-xdotool key Return
-xdotool type "\"p1.jpg\" \"p2.jpg\" \"p3.jpg\""
-xdotool key Return
-
-# One label dialog per picture, each a window of its own: the next one is
-# told from the last by its window id.
-last=""
-for i in 1 2 3; do
-  until_true "label=\$(visible \"^Edit Label\"); [[ -n \$label && \$label != \"$last\" ]]"
-  last=$label
-  xdotool windowfocus --sync "$label" type "label$i"
-  xdotool key Return
-done
-until_true "[[ -z \$(visible \"^Edit Label\") ]]"
+add_images "$work" label1.jpg label2.jpg label3.jpg
 
 # Start at record 1 and answer with the pointer.
 xdotool windowfocus --sync "$main" key ctrl+Home F9
 point_at_run_window
-xdotool mousedown 1 sleep 0.5 mouseup 1 click 1 click 1
+# A press made before a picture is on screen is not its response: the later
+# presses leave each picture time to appear, even on a busy machine.
+xdotool mousedown 1 sleep 0.5 mouseup 1 sleep 1 click 1 sleep 1 click 1
 until_true "[[ -z \$(visible \"^Run Test\") ]]"
 
 copy_table

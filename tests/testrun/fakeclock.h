@@ -2,9 +2,11 @@
 #include "testrun/reactiontime.h"
 #include "testrun/runclock.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QTime>
 
+#include <cmath>
 #include <functional>
 
 // A run clock that a test moves by hand: readings are given out in order and
@@ -27,7 +29,26 @@ public:
         return readings.size() > 1 ? readings.takeFirst() : readings.value(0);
     }
 
+    // The monotonic clock at the moment of the next reading (which it does
+    // not take): both name the same moment, as on the real clock.
+    qint64 monotonicMs() override
+    {
+        return monoBase + std::llround(readings.value(0) * double(reactiontime::kMsPerDay));
+    }
+
+    QDateTime dateTime() override { return wallClock; }
+
+    // The window system's time stamp of an event made at `time`.
+    quint64 stampAt(const QTime& time) const
+    {
+        return quint32(monoBase + time.msecsSinceStartOfDay());
+    }
+
     QList<double> readings;
+    // Far from the small stamps that QTest gives its events, so that those
+    // never pass for real ones.
+    qint64 monoBase = qint64(1) << 31;
+    QDateTime wallClock = QDateTime(QDate(2026, 12, 16), QTime(9, 0), Qt::OffsetFromUTC, 3600);
     int reads = 0;
     // Called at each reading, before it is given out.
     std::function<void()> onRead;

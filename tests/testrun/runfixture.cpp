@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
 
@@ -58,6 +59,20 @@ void RunFixture::onRun(std::function<void(TRunForm&)> steps)
 void RunFixture::press() const
 {
     QTest::mousePress(RunForm->Image1, Qt::LeftButton, {}, RunForm->Image1->rect().center());
+}
+
+void RunFixture::queuePress(quint64 timestamp, bool second) const
+{
+    PictureView* view = RunForm->Image1;
+    const QPointF local = view->rect().center();
+    const QPointF global = view->mapToGlobal(local);
+    const auto post = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+        auto* event = new QMouseEvent(type, local, global, Qt::LeftButton, buttons, Qt::NoModifier);
+        event->setTimestamp(timestamp);
+        QCoreApplication::postEvent(view, event);
+    };
+    post(second ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress, Qt::LeftButton);
+    post(QEvent::MouseButtonRelease, Qt::NoButton);
 }
 
 QColor RunFixture::shownColor() const

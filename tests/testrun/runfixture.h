@@ -36,6 +36,10 @@ public:
 
     // The subject's response: the left button goes down on the picture.
     void press() const;
+    // A press (and its release) queued as the window system delivers it,
+    // with its time stamp; a double click's second press when `second`.
+    // Handled once control returns to the event loop.
+    void queuePress(quint64 timestamp, bool second = false) const;
     // The colour in the middle of what the window shows now.
     QColor shownColor() const;
 };

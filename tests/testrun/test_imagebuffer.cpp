@@ -6,6 +6,8 @@
 #include "testrun/pictureview.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QPlainTextEdit>
 
 namespace {
@@ -57,13 +59,21 @@ QStringList memoFor(const QStringList& files)
 class TestImageBuffer : public QObject {
     Q_OBJECT
 private slots:
-    void lookupIgnoresCaseAndTakesTheFirst()
+    void lookupComparesFilesAsTheFileSystemDoes()
     {
-        const QStringList files{"/p/a.jpg", "/p/B.jpg", "/p/b.JPG"};
-        QCOMPARE(imagebuffer::find(files, "/P/A.JPG"), 0);
-        QCOMPARE(imagebuffer::find(files, "/p/b.jpg"), 1);
-        QCOMPARE(imagebuffer::find(files, "/p/c.jpg"), -1);
+        const QStringList paths{"/p/a.jpg", "/p/B.jpg", "/p/b.jpg", "/p/b.jpg"};
+        QCOMPARE(imagebuffer::find(paths, "/p/a.jpg"), 0);
+        QCOMPARE(imagebuffer::find(paths, "/P/A.JPG"), -1);
+        QCOMPARE(imagebuffer::find(paths, "/p/b.jpg"), 2);
+        QCOMPARE(imagebuffer::find(paths, "/p/c.jpg"), -1);
+        QCOMPARE(imagebuffer::find(paths, QString()), -1);
         QCOMPARE(imagebuffer::find({}, "/p/a.jpg"), -1);
+        // Names resolve against the current folder.
+        const QString cwd = QDir::currentPath();
+        QDir::setCurrent(QDir::tempPath());
+        QCOMPARE(imagebuffer::resolvedPath("x/a.jpg"), QDir::tempPath() + "/x/a.jpg");
+        QDir::setCurrent(cwd);
+        QCOMPARE(imagebuffer::resolvedPath("/abs/a.jpg"), QStringLiteral("/abs/a.jpg"));
     }
 
     void batchesFollowTheListInSteps()
@@ -128,26 +138,56 @@ private slots:
         QCOMPARE(b.run.grid().cell(3, 3), QStringLiteral("2"));
     }
 
-    void letterCaseAndRepeatedNames()
+    void repeatedNamesAndLetterCase()
     {
         BufferRun b;
         const QString a = b.run.picture("a.bmp", Qt::red);
+        const QString upperA = b.run.picture("A.bmp", Qt::green);
         const QString c = b.run.picture("c.bmp", Qt::blue);
-        // Row 2 names a.bmp twice over: loaded and listed twice. Row 3 differs
-        // from a.bmp only in case and exists nowhere; on a hit that does not matter.
-        QString upper = a;
-        upper.replace("a.bmp", "A.BMP");
-        b.run.records({a, a, c, upper});
+        // Row 2 names a.bmp again: loaded and listed twice, the lookup takes
+        // the first. A.bmp is another file on this system: its own picture.
+        // A.BMP exists nowhere: it is not a.bmp's picture.
+        QString missing = a;
+        missing.replace("a.bmp", "A.BMP");
+        b.run.records({a, a, upperA, c, missing});
         QVERIFY(b.present(1));
-        QCOMPARE(b.files(), (QStringList{a, a, c}));
-        QCOMPARE(b.pictures().size(), 3);
+        QCOMPARE(b.files(), (QStringList{a, a, upperA, c}));
+        QCOMPARE(b.pictures().size(), 4);
         QVERIFY(b.pictures()[0].cacheKey() != b.pictures()[1].cacheKey());
         QVERIFY(b.present(2));
         QCOMPARE(b.run.form().Image1->picture().cacheKey(), b.pictures()[0].cacheKey());
-        b.run.app.main().bufferDisplay->setPlainText(QStringLiteral("untouched"));
-        QVERIFY(b.present(4));
-        QCOMPARE(b.run.form().Image1->picture().cacheKey(), b.pictures()[0].cacheKey());
-        QCOMPARE(b.run.app.main().bufferDisplay->toPlainText(), QStringLiteral("untouched"));
+        QVERIFY(b.present(3));
+        QCOMPARE(b.shown(), QColor(Qt::green));
+        b.run.form().beginRun(QString());
+        QVERIFY(b.present(5));
+        QVERIFY(!b.run.form().pictureOnScreen());
+        QCOMPARE(b.run.form().NotShownRecords, QList<int>{5});
+        QCOMPARE(b.shown(), QColor(Qt::green));
+        QVERIFY(b.files().isEmpty());
+    }
+
+    void sameNamesInTwoListsAreTwoPictures()
+    {
+        // Two lists in two folders name their pictures alike; each run shows
+        // its own list's pictures.
+        BufferRun b;
+        b.run.picture("first/p.bmp", Qt::red);
+        b.run.picture("second/p.bmp", Qt::blue);
+        b.run.records({"p.bmp"});
+        QColor seen[2];
+        for (int i = 0; i < 2; ++i) {
+            b.run.app.main().ListFileName = b.run.app.path(i == 0 ? "first/list.csv" : "second/list.csv");
+            b.run.onRun([&](TRunForm& f) {
+                seen[i] = b.run.shownColor();
+                f.End2->trigger();
+            });
+            b.run.grid().selectRow(1);
+            b.run.app.main().RunTest();
+        }
+        QCOMPARE(seen[0], QColor(Qt::red));
+        QCOMPARE(seen[1], QColor(Qt::blue));
+        QCOMPARE(b.files(), QStringList{"p.bmp"});
+        QCOMPARE(b.run.form().BufferedPaths, QStringList{b.run.app.path("second/p.bmp")});
     }
 
     void batchEnds_data()
@@ -184,7 +224,7 @@ private slots:
     void currentFileMissingOnAMiss()
     {
         // The batch is empty, the picture on screen stays, no message, and
-        // the record counts as presented: its clock starts.
+        // the run goes on as if presented; but the record gets no time.
         BufferRun b;
         b.run.records({b.run.app.path("gone.bmp"), b.run.picture("b.bmp", Qt::blue)});
         b.run.clock->set({QTime(12, 0)});
@@ -193,28 +233,85 @@ private slots:
         QCOMPARE(b.memo(), memoFor({}));
         QCOMPARE(b.run.form().Image1->picture(), screenReady(builtInPicture()));
         QCOMPARE(*b.run.form().StartTime, at(12, 0, 0, 0));
+        QVERIFY(!b.run.form().pictureOnScreen());
         QCOMPARE(b.run.app.main().statusText(), QStringLiteral("New list created."));
     }
 
+    // Through the real window: a missing picture in the middle of a run
+    // gives its record no time (an earlier run's time goes too), the next
+    // record is timed as usual, and the operator is told after the run.
+    void missingPictureMidRun()
+    {
+        BufferRun b(2);
+        const QStringList files = b.records(3);
+        QFile::remove(files[1]);
+        b.run.grid().setCell(3, 2, QStringLiteral("9.999"));
+        b.run.clock->set({QTime(12, 0)});
+        b.run.onRun([&](TRunForm& f) {
+            QTRY_VERIFY(!f.clockAwaitsPaint());
+            b.run.clock->set({QTime(12, 0, 2), QTime(12, 0, 2, 10)});
+            b.run.press();
+            QCOMPARE(b.run.grid().cell(3, 1), QStringLiteral("2"));
+            QCOMPARE(b.run.grid().cell(3, 2), QString());
+            QCOMPARE(b.run.grid().selection().top, 2);
+            QCOMPARE(b.run.shownColor(), BufferRun::colorOf(1));
+            // That press writes nothing: the next reading is record 3's start.
+            b.run.clock->set({QTime(12, 0, 4, 20)});
+            b.run.press();
+            QCOMPARE(b.run.grid().cell(3, 2), QString());
+            QCOMPARE(b.run.shownColor(), BufferRun::colorOf(3));
+            b.run.clock->set({QTime(12, 0, 5)});
+            b.run.press();
+        });
+        b.run.app.main().RunTest();
+        QVERIFY(!b.run.leftOpen);
+        QCOMPARE(b.run.grid().cell(3, 3), QStringLiteral("0.980"));
+        QCOMPARE(b.run.app.main().statusText(), QStringLiteral("Running test completed. 1 picture not shown: record 2."));
+    }
+
+    void aFileThatFailsToLoad_data()
+    {
+        QTest::addColumn<int>("failing");
+        QTest::newRow("a later file of the batch") << 2;
+        QTest::newRow("the current record's file") << 0;
+    }
     void aFileThatFailsToLoad()
     {
-        // The pictures before it stay, the memo keeps its text, and the
-        // current record's picture is not shown.
+        // The pictures before it stay and the memo keeps its text. The
+        // current record's picture is shown and timed when it loaded.
+        QFETCH(int, failing);
         BufferRun b;
         b.run.app.writeFile("bad.jpg", "\xff\xd8\xff\xe0 not a picture");
-        const QStringList files{b.run.picture("a.bmp", Qt::red), b.run.picture("b.bmp", Qt::green),
-                                b.run.app.path("bad.jpg"), b.run.picture("d.bmp", Qt::blue)};
+        QStringList files{b.run.picture("a.bmp", Qt::red), b.run.picture("b.bmp", Qt::green),
+                          b.run.picture("c.bmp", Qt::yellow), b.run.picture("d.bmp", Qt::blue)};
+        files[failing] = b.run.app.path("bad.jpg");
         b.run.records(files);
         b.run.app.main().bufferDisplay->setPlainText(QStringLiteral("earlier"));
-        QVERIFY(b.present(1));
-        QCOMPARE(b.run.app.main().statusText(), kBufferError);
-        QCOMPARE(b.files(), files.mid(0, 2));
-        QCOMPARE(b.pictures().size(), 2);
-        QCOMPARE(b.run.app.main().bufferDisplay->toPlainText(), QStringLiteral("earlier"));
-        QCOMPARE(b.run.form().Image1->picture(), screenReady(builtInPicture()));
-        // The next record is a hit all the same.
-        QVERIFY(b.present(2));
-        QCOMPARE(b.shown(), QColor(Qt::green));
+        b.run.clock->set({QTime(12, 0)});
+        QString status;
+        b.run.onRun([&](TRunForm& f) {
+            QTRY_VERIFY(!f.clockAwaitsPaint());
+            status = b.run.app.main().statusText();
+            QCOMPARE(b.files(), files.mid(0, failing));
+            QCOMPARE(b.pictures().size(), failing);
+            QCOMPARE(b.run.app.main().bufferDisplay->toPlainText(), QStringLiteral("earlier"));
+            if (failing == 0)
+                QCOMPARE(f.Image1->picture(), screenReady(builtInPicture()));
+            else
+                QCOMPARE(b.run.shownColor(), QColor(Qt::red));
+            b.run.clock->set({QTime(12, 0, 2)});
+            b.run.press();
+            // The next record is a hit all the same.
+            if (failing > 0)
+                QCOMPARE(b.run.shownColor(), QColor(Qt::green));
+            b.run.clock->set({QTime(12, 0, 4)});
+            f.End2->trigger();
+        });
+        b.run.app.main().RunTest();
+        QCOMPARE(status, kBufferError);
+        QCOMPARE(b.run.grid().cell(3, 1), failing == 0 ? QString() : QStringLiteral("2"));
+        QCOMPARE(b.run.grid().cell(3, 2), QStringLiteral("1.999"));
+        QCOMPARE(b.run.form().NotShownRecords, failing == 0 ? QList<int>{1} : QList<int>{});
     }
 
     void aLaterRunBeginsWithAHit()

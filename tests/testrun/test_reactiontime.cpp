@@ -74,6 +74,80 @@ private slots:
         const double count = last * ms;
         QVERIFY(std::abs(count - std::round(count)) < 1e-3);
     }
+
+    // Spans come from the monotonic clock: the wall clock jumping (daylight
+    // saving, a time server) or passing midnight mid-span changes nothing.
+    void steadyClockIgnoresTheWallClock_data()
+    {
+        QTest::addColumn<QTime>("start");
+        QTest::addColumn<qint64>("wallJumpMs");
+        QTest::addColumn<qint64>("elapsedMs");
+        QTest::newRow("wall clock an hour ahead") << QTime(10, 0) << qint64(3'600'000) << qint64(1'234);
+        QTest::newRow("wall clock an hour back") << QTime(10, 0) << qint64(-3'600'000) << qint64(750);
+        QTest::newRow("across midnight") << QTime(23, 59, 19, 900) << qint64(0) << qint64(200);
+        QTest::newRow("across midnight, an hour back") << QTime(23, 59, 0) << qint64(-3'600'000) << qint64(61'001);
+    }
+    void steadyClockIgnoresTheWallClock()
+    {
+        QFETCH(QTime, start);
+        QFETCH(qint64, wallJumpMs);
+        QFETCH(qint64, elapsedMs);
+        struct Source : TimeSource {
+            qint64 mono = 5'000'000;
+            QDateTime wall;
+            qint64 monotonicMs() override { return mono; }
+            QDateTime wallClock() override { return wall; }
+        };
+        auto owned = std::make_unique<Source>();
+        Source* source = owned.get();
+        source->wall = QDateTime(QDate(2026, 3, 29), start);
+        SteadyRunClock clock(std::move(owned));
+        // The program started a while before the run.
+        source->mono += 40'000;
+        source->wall = source->wall.addMSecs(40'000);
+        const double from = clock.timeOfDay();
+        source->wall = source->wall.addMSecs(wallJumpMs + elapsedMs);
+        source->mono += elapsedMs;
+        const double to = clock.timeOfDay();
+        const auto ms = [](double reading) { return std::llround(reading * double(reactiontime::kMsPerDay)); };
+        QCOMPARE(ms(to) - ms(from), elapsedMs);
+        // The text is that of the span, never of the wall clock's jump.
+        QCOMPARE(reactiontime::spanText(from, to),
+                 reactiontime::spanText(reactiontime::dayFraction(ms(from)), reactiontime::dayFraction(ms(from) + elapsedMs)));
+        QVERIFY(!reactiontime::spanText(from, to).contains(QLatin1Char(':')) || elapsedMs >= 60'000);
+        QCOMPARE(clock.monotonicMs(), source->mono);
+        QCOMPARE(clock.dateTime(), source->wall);
+    }
+
+    // An input event's age from its time stamp: only a stamp that can be on
+    // the monotonic clock counts.
+    void eventAge_data()
+    {
+        QTest::addColumn<qint64>("now");
+        QTest::addColumn<quint64>("stamp");
+        QTest::addColumn<qint64>("age");
+        const qint64 none = -1;
+        const qint64 bound = runclock::kEventStampBoundMs;
+        QTest::newRow("just now") << qint64(1'000'000) << quint64(1'000'000) << qint64(0);
+        QTest::newRow("30 ms ago") << qint64(1'000'000) << quint64(999'970) << qint64(30);
+        QTest::newRow("at the bound") << qint64(1'000'000) << quint64(1'000'000 - bound) << bound;
+        QTest::newRow("older than the bound") << qint64(1'000'000) << quint64(1'000'000 - bound - 1) << none;
+        QTest::newRow("in the future") << qint64(1'000'000) << quint64(1'000'001) << none;
+        // X11 and Wayland give 32 bits of the monotonic milliseconds.
+        QTest::newRow("32-bit stamp of a 64-bit clock") << (qint64(7) << 32) + 500 << quint64(420) << qint64(80);
+        QTest::newRow("stamp from before the wrap") << (qint64(3) << 32) + 10 << quint64(0xffff'fff6) << qint64(20);
+        QTest::newRow("64-bit stamp") << (qint64(1) << 40) << quint64((qint64(1) << 40) - 15) << qint64(15);
+        QTest::newRow("64-bit stamp in the future") << (qint64(1) << 40) << quint64((qint64(1) << 40) + 1) << none;
+        QTest::newRow("stamp of another clock") << qint64(1'000'000'000) << quint64(12) << none;
+        QTest::newRow("no stamp") << qint64(30'000) << quint64(0) << none;
+    }
+    void eventAge()
+    {
+        QFETCH(qint64, now);
+        QFETCH(quint64, stamp);
+        QFETCH(qint64, age);
+        QCOMPARE(runclock::eventAge(now, stamp).value_or(-1), age);
+    }
 };
 
 FLICKMARROW_TEST(TestReactionTime)

@@ -2,9 +2,11 @@
 #include "support/testmain.h"
 #include "testrun/builtinpicture.h"
 #include "testrun/pictureview.h"
+#include "testrun/runevents.h"
 
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <QWindow>
 
@@ -32,6 +34,28 @@ private:
 };
 
 const QString kCompleted = QStringLiteral("Running test completed.");
+
+// Notes what the run reports.
+class VisitRecorder : public runevents::Listener {
+public:
+    void runStarted(const QDateTime& start, const QString& list) override
+    {
+        lines << QStringLiteral("start %1 %2").arg(start.toString(Qt::ISODate), QFileInfo(list).fileName());
+    }
+    void visitEnded(const runevents::Visit& v) override
+    {
+        const char* how[] = {"press", "end", "close", "restart", "none"};
+        const auto ms = [](std::optional<qint64> t) { return t ? QString::number(*t) : QStringLiteral("-"); };
+        lines << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
+                     .arg(v.record)
+                     .arg(v.label, QFileInfo(v.file).fileName(), v.shown ? "shown" : "not-shown",
+                          QLatin1String(how[int(v.response)]), v.reactionText.isEmpty() ? "-" : v.reactionText, ms(v.onsetMs),
+                          ms(v.responseMs), v.bufferHit ? "hit" : "-");
+    }
+    void runEnded() override { lines << QStringLiteral("end"); }
+    QString summary() const override { return QStringLiteral("Noted."); }
+    QStringList lines;
+};
 const QString kNotFound = QStringLiteral("Image not found!");
 } // namespace
 
@@ -168,25 +192,29 @@ private slots:
 
     void missingPictureMidRun()
     {
-        // The previous picture stays and its clock runs on; the next press
-        // writes into the missing record's row.
+        // The previous picture stays and the run waits for a press, but the
+        // missing record gets no time, and an earlier run's time goes.
         RunFixture run;
         run.records({run.picture("a.bmp", Qt::red), run.app.path("gone.bmp"), run.picture("c.bmp", Qt::blue)});
+        run.grid().setCell(3, 2, QStringLiteral("3.5"));
         run.clock->set({QTime(12, 0)});
         run.onRun([&](TRunForm& f) {
             QTRY_VERIFY(!f.clockAwaitsPaint());
             run.clock->set({QTime(12, 0, 2)});
             run.press();
             QCOMPARE(run.grid().cell(3, 1), QStringLiteral("2"));
+            QCOMPARE(run.grid().cell(3, 2), QString());
             QCOMPARE(run.app.main().statusText(), kNotFound);
             QCOMPARE(run.grid().selection().top, 2);
             QCOMPARE(run.shownColor(), QColor(Qt::red));
             QCOMPARE(*f.StartTime, at(12, 0, 0, 0));
             QVERIFY(f.TimeSaved);
 
-            run.clock->set({QTime(12, 0, 5), QTime(12, 0, 7)});
+            // That press writes nothing, so the next reading is the next
+            // picture's.
+            run.clock->set({QTime(12, 0, 7)});
             run.press();
-            QCOMPARE(run.grid().cell(3, 2), QStringLiteral("5"));
+            QCOMPARE(run.grid().cell(3, 2), QString());
             QCOMPARE(run.shownColor(), QColor(Qt::blue));
             QCOMPARE(*f.StartTime, at(12, 0, 7, 0));
 
@@ -196,7 +224,7 @@ private slots:
         run.app.main().RunTest();
         QVERIFY(!run.leftOpen);
         QCOMPARE(run.grid().cell(3, 3), QStringLiteral("2"));
-        QCOMPARE(run.app.main().statusText(), kCompleted);
+        QCOMPARE(run.app.main().statusText(), kCompleted + " 1 picture not shown: record 2.");
     }
 
     void endAfterANotFoundStepWritesNothing()
@@ -215,6 +243,7 @@ private slots:
         run.app.main().RunTest();
         QCOMPARE(run.grid().cell(3, 1), QStringLiteral("2"));
         QCOMPARE(run.grid().cell(3, 2), QString());
+        QCOMPARE(run.app.main().statusText(), kCompleted + " 1 picture not shown: record 2.");
     }
 
     void firstPictureMissing()
@@ -238,7 +267,7 @@ private slots:
         run.app.main().RunTest();
         QVERIFY(!run.leftOpen);
         QCOMPARE(run.grid().cell(3, 2), QStringLiteral("3"));
-        QCOMPARE(run.app.main().statusText(), kCompleted);
+        QCOMPARE(run.app.main().statusText(), kCompleted + " 1 picture not shown: record 1.");
     }
 
     void closingWritesTheRunningTime_data()
@@ -367,6 +396,102 @@ private slots:
         QCOMPARE(paintedAtReading, (QList<bool>{false, true, true, true, true}));
     }
 
+    // Presses queued while the next picture loads carry the moment they
+    // were made: one made before the picture appeared is not a response to
+    // it; one made after it counts, double click or not, from when it was
+    // made rather than when it was handled.
+    void queuedPresses_data()
+    {
+        // Times in ms after 12:00:01; record 1 has been on screen since
+        // 12:00:00. A press is handled at the clock's next reading; each
+        // picture after a response appears at the reading after that. The
+        // run is ended at 12:00:04. (The texts read a millisecond short for
+        // about half of all spans: 1 s from 12:00:00 reads 0.999.)
+        QTest::addColumn<QList<int>>("made");     // when each press was made (-1: a stamp of another clock)
+        QTest::addColumn<QList<bool>>("second");  // the second press of a double click
+        QTest::addColumn<QList<int>>("readings"); // the clock's readings, in order
+        QTest::addColumn<QStringList>("times");   // records 1 to 4 afterwards
+        QTest::newRow("a bounce while the next picture loads")
+            << QList<int>{0, 30, 900} << QList<bool>{false, false, false} << QList<int>{0, 150, 1000, 1150}
+            << QStringList{"0.999", "0.750", "1.849", ""};
+        QTest::newRow("double click before the next picture")
+            << QList<int>{0, 120, 700} << QList<bool>{false, true, false} << QList<int>{0, 150, 700, 850}
+            << QStringList{"0.999", "0.550", "2.150", ""};
+        QTest::newRow("double click after the next picture")
+            << QList<int>{0, 200, 900} << QList<bool>{false, true, false} << QList<int>{0, 150, 250, 400, 900, 1050}
+            << QStringList{"0.999", "0.50", "0.499", "1.950"};
+        QTest::newRow("handled late: timed when made, or not at all")
+            << QList<int>{0, 400, 500} << QList<bool>{false, false, false} << QList<int>{0, 150, 2000, 2150}
+            << QStringList{"0.999", "0.250", "0.849", ""};
+        QTest::newRow("a stamp of another clock counts when handled")
+            << QList<int>{0, -1} << QList<bool>{false, false} << QList<int>{0, 150, 400, 550}
+            << QStringList{"0.999", "0.250", "2.449", ""};
+    }
+    void queuedPresses()
+    {
+        QFETCH(QList<int>, made);
+        QFETCH(QList<bool>, second);
+        QFETCH(QList<int>, readings);
+        QFETCH(QStringList, times);
+        RunFixture run;
+        run.records({run.picture("a.bmp", Qt::red), run.picture("b.bmp", Qt::green), run.picture("c.bmp", Qt::blue),
+                     run.picture("d.bmp", Qt::yellow)});
+        const QTime base(12, 0, 1);
+        run.clock->set({QTime(12, 0)});
+        run.onRun([&](TRunForm& f) {
+            QTRY_VERIFY(!f.clockAwaitsPaint());
+            run.clock->readings.clear();
+            for (int ms : readings)
+                run.clock->readings << reactiontime::dayFraction(base.addMSecs(ms));
+            // All presses wait in the queue before the first is handled.
+            for (int i = 0; i < made.size(); ++i)
+                run.queuePress(made[i] < 0 ? 7 : run.clock->stampAt(base.addMSecs(made[i])), second[i]);
+            QCoreApplication::sendPostedEvents();
+            run.clock->set({QTime(12, 0, 4)});
+            f.End2->trigger();
+        });
+        run.app.main().RunTest();
+        QVERIFY(!run.leftOpen);
+        for (int r = 1; r <= 4; ++r)
+            QCOMPARE(run.grid().cell(3, r), times[r - 1]);
+    }
+
+    // What the run reports of each record, in order, before the next
+    // picture: responses, a picture not shown, Restart and End.
+    void visitsAreReported()
+    {
+        RunFixture run;
+        VisitRecorder recorder;
+        run.form().setRunListener(&recorder);
+        run.records({run.picture("a.bmp", Qt::red), run.app.path("gone.bmp"), run.picture("c.bmp", Qt::blue)});
+        run.grid().setCell(1, 3, QStringLiteral("cat"));
+        run.app.main().ListFileName = run.app.path("list.csv");
+        run.clock->set({QTime(12, 0)});
+        run.onRun([&](TRunForm& f) {
+            QTRY_VERIFY(!f.clockAwaitsPaint());
+            run.clock->set({QTime(12, 0, 2)});
+            run.press();
+            QCOMPARE(recorder.lines.size(), 3);
+            run.clock->set({QTime(12, 0, 3)});
+            run.press();
+            run.clock->set({QTime(12, 0, 4, 500)});
+            QTest::keyClick(&f, Qt::Key_R, Qt::ControlModifier);
+            run.clock->set({QTime(12, 0, 6)});
+            f.End2->trigger();
+        });
+        run.app.main().RunTest();
+        QCOMPARE(recorder.lines, (QStringList{
+            "start 2026-12-16T09:00:00+01:00 list.csv",
+            "1 label a.bmp shown press 2 0 2000 -",
+            "2 label gone.bmp not-shown none - - - -",
+            "3 cat c.bmp shown restart - 3000 4500 -",
+            "1 label a.bmp shown end 1.500 4500 6000 -",
+            "end",
+        }));
+        QCOMPARE(run.app.main().statusText(), kCompleted + " 1 picture not shown: record 2. Noted.");
+        run.form().setRunListener(nullptr);
+    }
+
     void pictureThatCannotBeRead_data()
     {
         QTest::addColumn<QString>("name");
@@ -391,11 +516,15 @@ private slots:
             QCOMPARE(*f.StartTime, at(12, 0, 0, 0));
             run.clock->set({QTime(12, 0, 5)});
             run.press();
-            QCOMPARE(run.grid().cell(3, 2), QStringLiteral("5"));
+            QCOMPARE(run.grid().cell(3, 2), QString());
+            QCOMPARE(run.shownColor(), QColor(Qt::blue));
+            run.clock->set({QTime(12, 0, 7)});
             f.End2->trigger();
         });
         run.app.main().RunTest();
         QVERIFY(!run.leftOpen);
+        QCOMPARE(run.grid().cell(3, 3), QStringLiteral("1.999"));
+        QCOMPARE(run.app.main().statusText(), kCompleted + " 1 picture not shown: record 2.");
     }
 
     void laterRunsKeepTheModeAndStartAfresh()
@@ -428,7 +557,7 @@ private slots:
         run.app.main().RunTest();
         QCOMPARE(run.runs, 2);
         QCOMPARE(run.grid().cell(3, 2), QString());
-        QCOMPARE(run.app.main().statusText(), kCompleted);
+        QCOMPARE(run.app.main().statusText(), kCompleted + " 1 picture not shown: record 2.");
     }
 };
 
