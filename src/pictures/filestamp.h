@@ -18,7 +18,7 @@ struct FileStamp {
 };
 
 // The absolute path a run resolves `fileName` to: against the current folder
-// when relative, with "." and ".." removed; links are not followed.
+// when relative; links are not followed.
 QString resolvedPicturePath(const QString& fileName);
 
 // The stamp of `fileName` now (one status call, no reading).

@@ -1,5 +1,6 @@
 #include "testrun/imagebuffer.h"
 
+#include "pictures/filestamp.h"
 #include "testrun/picturesahead.h"
 #include "testrun/records.h"
 
@@ -10,9 +11,7 @@ namespace imagebuffer {
 
 QString resolvedPath(const QString& fileName)
 {
-    if (fileName.isEmpty())
-        return {};
-    return QFileInfo(fileName).absoluteFilePath();
+    return resolvedPicturePath(fileName);
 }
 
 qsizetype find(const QStringList& paths, const QString& path)

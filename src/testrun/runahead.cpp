@@ -45,17 +45,20 @@ void RunAhead::retarget(const QSize& target)
 }
 
 void RunAhead::refit(const QList<QImage>& pictures, const QList<FileStamp>& stamps, const QSize& target,
-                     std::function<void(const QList<QImage>&)> done)
+                     std::function<void(qsizetype, const QImage&)> done)
 {
-    refits_.addFuture(QtConcurrent::run(&ahead::backgroundPool(), [this, pictures, stamps, target, done] {
-        QList<QImage> fitted;
-        fitted.reserve(pictures.size());
-        for (qsizetype i = 0; i < pictures.size(); ++i)
-            fitted << ahead::refitPicture(pictures[i], i < stamps.size() ? stamps[i] : FileStamp{}, target);
-        // This object outlives the work (its destructor waits), and a call
-        // queued for it goes when it goes.
-        QMetaObject::invokeMethod(this, [done, fitted] { done(fitted); }, Qt::QueuedConnection);
-    }));
+    // One task a picture, so that the next record's picture, asked for
+    // later at a higher priority, need not wait for all of them.
+    for (qsizetype i = 0; i < pictures.size(); ++i) {
+        const QImage held = pictures[i];
+        const FileStamp stamp = i < stamps.size() ? stamps[i] : FileStamp{};
+        refits_.addFuture(QtConcurrent::run(&ahead::backgroundPool(), [this, i, held, stamp, target, done] {
+            const QImage fitted = ahead::refitPicture(held, stamp, target);
+            // This object outlives the work (its destructor waits), and a
+            // call queued for it goes when it goes.
+            QMetaObject::invokeMethod(this, [done, i, fitted] { done(i, fitted); }, Qt::QueuedConnection);
+        }));
+    }
 }
 
 void RunAhead::waitForRefits()

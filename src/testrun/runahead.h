@@ -29,11 +29,12 @@ public:
     // The picture area has a new size: what is prepared or staged is decoded
     // again at it.
     void retarget(const QSize& target);
-    // Brings `pictures` to `target` in the background (ahead::refitPicture,
-    // with the stamps of the files they were read from where known, else
-    // invalid stamps); `done` gets the results on this object's thread.
+    // Brings `pictures` to `target` in the background, one decode each
+    // (ahead::refitPicture, with the stamps of the files they were read
+    // from where known, else invalid stamps); `done` gets each result, with
+    // its index, on this object's thread.
     void refit(const QList<QImage>& pictures, const QList<FileStamp>& stamps, const QSize& target,
-               std::function<void(const QList<QImage>&)> done);
+               std::function<void(qsizetype, const QImage&)> done);
     // Waits for every refit running.
     void waitForRefits();
 

@@ -15,6 +15,7 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <map>
 #include <memory>
 
 using namespace ahead;
@@ -455,10 +456,14 @@ private slots:
 
         // The pictures held are brought to the new size in the background.
         const Decoded shown = decodeStamped(decodeForScreen, files[0], kArea);
-        QList<QImage> refitted;
-        ahead.refit({shown.picture.image}, {shown.stamp}, full, [&](const QList<QImage>& done) { refitted = done; });
-        QTRY_COMPARE(refitted.size(), 1);
+        const QImage other = decodeForScreen(files[2], kArea).image;
+        std::map<qsizetype, QImage> refitted;
+        ahead.refit({shown.picture.image, other}, {shown.stamp}, full,
+                    [&](qsizetype i, const QImage& done) { refitted[i] = done; });
+        QTRY_COMPARE(refitted.size(), size_t(2));
         QCOMPARE(refitted[0], decodeForScreen(files[0], full).image);
+        // No stamp known: scaled.
+        QCOMPARE(refitted[1].size(), QSize(800, 600));
     }
 
     void refitDecodesAgainOnlyWhileTheFileIsUnchanged()
