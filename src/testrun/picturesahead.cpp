@@ -312,6 +312,11 @@ QStringList BatchStager::stagedFiles() const
     return files;
 }
 
+qsizetype BatchStager::stagedDone() const
+{
+    return std::count_if(jobs_.begin(), jobs_.end(), [](const std::shared_ptr<DecodeJob>& job) { return job->finished(); });
+}
+
 QSize BatchStager::stagedSize() const
 {
     return jobs_.empty() ? QSize() : jobs_.front()->target();

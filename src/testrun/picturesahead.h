@@ -157,6 +157,8 @@ public:
     // The files staged, as given to stage(), and their size.
     QStringList stagedFiles() const;
     QSize stagedSize() const;
+    // How many of them are decoded already.
+    qsizetype stagedDone() const;
     const AheadCounts& counts() const { return counts_; }
     // A take is waiting for a background decode right now (any thread may ask).
     bool waiting() const { return waiting_.load() > 0; }

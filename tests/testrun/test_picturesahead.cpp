@@ -1,13 +1,21 @@
 // Pictures decoded ahead: the next record's (buffer off) and the next
 // batch's (buffer on). What comes out must be what reading the file at that
 // moment gives; only the moment of decoding differs.
+#include "runfixture.h"
+#include "app/mainform.h"
+#include "app/windows.h"
 #include "support/testmain.h"
+#include "settings/optionsform.h"
+#include "testrun/pictureview.h"
 #include "imagelist/stringgrid.h"
 #include "testrun/imagebuffer.h"
 #include "testrun/picturesahead.h"
 #include "testrun/runahead.h"
 
+#include <QCheckBox>
 #include <QDeadlineTimer>
+#include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QFile>
 #include <QSemaphore>
 #include <QTemporaryDir>
@@ -488,4 +496,198 @@ private slots:
 };
 
 FLICKMARROW_TEST(TestPicturesAhead)
+
+// The same in the real run window: what the subject sees and what the
+// operator reads must be what reading at the press gave.
+class TestDecodingAheadInARun : public QObject {
+    Q_OBJECT
+    static QString memo() { return MainForm->bufferDisplay->toPlainText(); }
+
+private slots:
+    void nextPictureUsedOnlyWhileItsFileIsUnchanged_data()
+    {
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("unchanged") << false;
+        QTest::newRow("replaced before the press") << true;
+    }
+    void nextPictureUsedOnlyWhileItsFileIsUnchanged()
+    {
+        QFETCH(bool, replaced);
+        RunFixture run;
+        const QString b = run.picture("b.bmp", Qt::green);
+        run.records({run.picture("a.bmp", Qt::red), b, run.picture("c.bmp", Qt::blue)});
+        run.clock->set({QTime(12, 0)});
+        run.onRun([&](TRunForm& f) {
+            QTRY_VERIFY(!f.clockAwaitsPaint());
+            // Record 2's picture is decoded ahead at the size of the area.
+            QTRY_COMPARE(f.ahead().preparer().preparedSize(), f.Image1->size());
+            QCOMPARE(f.ahead().preparer().preparedPath(), b);
+            if (replaced) {
+                run.picture("b.bmp", Qt::yellow);
+                setModified(b, QDateTime::currentDateTime().addSecs(10));
+            }
+            const AheadCounts before = f.ahead().preparer().counts();
+            run.clock->set({QTime(12, 0, 2), QTime(12, 0, 2, 500)});
+            run.press();
+            QCOMPARE(run.shownColor(), replaced ? QColor(Qt::yellow) : QColor(Qt::green));
+            QCOMPARE(f.ahead().preparer().counts().used - before.used, replaced ? 0 : 1);
+            QCOMPARE(f.Image1->picture().size(), fitRect({320, 240}, f.Image1->size()).size());
+            // And record 3's is on its way.
+            QCOMPARE(f.ahead().preparer().preparedPath(), run.app.path("c.bmp"));
+            run.clock->set({QTime(12, 0, 3)});
+            f.End2->trigger();
+        });
+        run.app.main().RunTest();
+        QVERIFY(!run.leftOpen);
+        QCOMPARE(run.grid().cell(3, 1), QStringLiteral("2"));
+        QVERIFY(!run.grid().cell(3, 2).isEmpty());
+    }
+
+    void preparedFailureIsReportedAtItsRecord()
+    {
+        RunFixture run;
+        run.app.writeFile("bad.jpg", "\xff\xd8\xff\xe0 not a picture");
+        run.records({run.picture("a.bmp", Qt::red), run.app.path("bad.jpg"), run.picture("c.bmp", Qt::blue)});
+        run.clock->set({QTime(12, 0)});
+        run.onRun([&](TRunForm& f) {
+            QTRY_VERIFY(!f.clockAwaitsPaint());
+            // Decoding it ahead says nothing yet.
+            QTRY_COMPARE(f.ahead().preparer().preparedSize(), f.Image1->size());
+            const QString before = run.app.main().statusText();
+            QVERIFY(before != QStringLiteral("Error opening image!"));
+            run.clock->set({QTime(12, 0, 2), QTime(12, 0, 2, 500)});
+            run.press();
+            QCOMPARE(f.ahead().preparer().counts().used, 1);
+            QCOMPARE(run.app.main().statusText(), QStringLiteral("Error opening image!"));
+            QCOMPARE(run.shownColor(), QColor(Qt::red));
+            run.clock->set({QTime(12, 0, 5)});
+            run.press();
+            QCOMPARE(run.shownColor(), QColor(Qt::blue));
+            run.clock->set({QTime(12, 0, 7)});
+            f.End2->trigger();
+        });
+        run.app.main().RunTest();
+        QCOMPARE(run.grid().cell(3, 2), QString());
+        QCOMPARE(run.grid().cell(3, 3), QStringLiteral("1.999"));
+        QCOMPARE(run.app.main().statusText(), QStringLiteral("Running test completed. 1 picture not shown: record 2."));
+    }
+
+    void stagedBatchLeavesWhatLoadingAtTheMissLeaves_data()
+    {
+        QTest::addColumn<bool>("staged");
+        QTest::addColumn<bool>("failing");
+        QTest::newRow("staged") << true << false;
+        QTest::newRow("loaded at the miss") << false << false;
+        QTest::newRow("staged, a later file fails") << true << true;
+        QTest::newRow("loaded at the miss, a later file fails") << false << true;
+    }
+    void stagedBatchLeavesWhatLoadingAtTheMissLeaves()
+    {
+        QFETCH(bool, staged);
+        QFETCH(bool, failing);
+        RunFixture run;
+        OptionsForm->bufferCheckBox->setChecked(true);
+        OptionsForm->bufferSize->setValue(3);
+        QStringList files;
+        for (int i = 1; i <= 7; ++i)
+            files << run.picture(QStringLiteral("p%1.bmp").arg(i), QColor::fromHsv(i * 45, 220, 230));
+        if (failing)
+            run.app.writeFile("p5.bmp", "BM not a bitmap");
+        run.records(files);
+        run.clock->set({QTime(12, 0)});
+        QString memoAtMiss;
+        run.onRun([&](TRunForm& f) {
+            QTRY_VERIFY(!f.clockAwaitsPaint());
+            // While records 1-3 are presented, the batch of record 4 is staged.
+            QTRY_COMPARE(f.ahead().stager().stagedFiles(), files.mid(3, 3));
+            QTRY_COMPARE(f.ahead().stager().stagedSize(), f.Image1->size());
+            QTRY_COMPARE(f.ahead().stager().stagedDone(), 3);
+            for (int s = 1; s <= 2; ++s) {
+                run.clock->set({QTime(12, 0, s)});
+                run.press();
+            }
+            if (!staged)
+                f.ahead().stager().clear();
+            memoAtMiss = memo();
+            run.clock->set({QTime(12, 0, 3)});
+            run.press(); // record 4: the miss
+            QCOMPARE(run.shownColor(), QColor(QColor::fromHsv(4 * 45, 220, 230).rgb()));
+            QCOMPARE(f.ahead().stager().counts().used, staged ? 3 : 0);
+            if (failing)
+                QCOMPARE(run.app.main().statusText(), QStringLiteral("Error filling image buffer!"));
+            run.clock->set({QTime(12, 0, 4)});
+            f.End2->trigger();
+        });
+        run.app.main().RunTest();
+        QVERIFY(!run.leftOpen);
+        const TRunForm& f = run.form();
+        if (failing) {
+            QCOMPARE(f.BufferedFiles, files.mid(3, 1));
+            QCOMPARE(memo(), memoAtMiss);
+            QCOMPARE(run.app.main().statusText(), QStringLiteral("Running test completed."));
+        } else {
+            QCOMPARE(f.BufferedFiles, files.mid(3, 3));
+            QCOMPARE(memo(), (QStringList{"BUFFER CONTENT", "Buffered filenames (3):"} + files.mid(3, 3)
+                              + QStringList{"Number of buffered images: 3"})
+                                 .join(QLatin1Char('\n')));
+        }
+        QCOMPARE(f.BufferedPaths.size(), f.BufferedFiles.size());
+        QCOMPARE(f.BufferedStamps.size(), f.BufferedFiles.size());
+        // Each buffered picture is its file read at the area's size.
+        for (qsizetype i = 0; i < f.BufferedPictures.size(); ++i)
+            QCOMPARE(f.BufferedPictures[i], decodeForBuffer(f.BufferedFiles[i], f.Image1->size()).image);
+        // Record 4, the miss, was shown and timed.
+        QVERIFY(!run.grid().cell(3, 4).isEmpty());
+    }
+
+    void fullScreenBringsPicturesToTheNewSize_data()
+    {
+        QTest::addColumn<bool>("buffer");
+        QTest::newRow("buffer off") << false;
+        QTest::newRow("buffer on") << true;
+    }
+    void fullScreenBringsPicturesToTheNewSize()
+    {
+        QFETCH(bool, buffer);
+        RunFixture run;
+        OptionsForm->bufferCheckBox->setChecked(buffer);
+        OptionsForm->bufferSize->setValue(2);
+        QStringList files;
+        for (int i = 1; i <= 5; ++i)
+            files << run.picture(QStringLiteral("p%1.bmp").arg(i), QColor::fromHsv(i * 60, 220, 230), {400, 100});
+        run.records(files);
+        run.clock->set({QTime(12, 0)});
+        const auto fitted = [](const TRunForm& f) { return fitRect({400, 100}, f.Image1->size()).size(); };
+        run.onRun([&](TRunForm& f) {
+            QTRY_VERIFY(!f.clockAwaitsPaint());
+            QTRY_COMPARE(f.Image1->picture().size(), fitted(f));
+            const QSize windowed = f.Image1->size();
+            QTest::keyClick(&f, Qt::Key_F, Qt::ControlModifier);
+            QTRY_VERIFY(f.Image1->size() != windowed);
+            // The picture on screen, the buffer and what is decoded ahead
+            // follow the new size.
+            QTRY_COMPARE(f.Image1->picture().size(), fitted(f));
+            QTRY_COMPARE(buffer ? f.ahead().stager().stagedSize() : f.ahead().preparer().preparedSize(),
+                         f.Image1->size());
+            for (const QImage& p : f.BufferedPictures)
+                QTRY_COMPARE(p.size(), fitted(f));
+            const AheadCounts before = buffer ? f.ahead().stager().counts() : f.ahead().preparer().counts();
+            for (int s = 1; s <= 2; ++s) {
+                run.clock->set({QTime(12, 0, s)});
+                run.press(); // record 2 (buffered or prepared), then 3 (staged or prepared)
+                QCOMPARE(f.Image1->picture().size(), fitted(f));
+                QCOMPARE(run.shownColor(), QColor(QColor::fromHsv((s + 1) * 60, 220, 230).rgb()));
+            }
+            const AheadCounts after = buffer ? f.ahead().stager().counts() : f.ahead().preparer().counts();
+            QCOMPARE(after.used - before.used, 2);
+            QCOMPARE(after.loadedNow, before.loadedNow);
+            run.clock->set({QTime(12, 0, 4)});
+            f.End2->trigger();
+        });
+        run.app.main().RunTest();
+        QVERIFY(!run.leftOpen);
+    }
+};
+
+FLICKMARROW_TEST(TestDecodingAheadInARun)
 #include "test_picturesahead.moc"
