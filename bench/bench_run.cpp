@@ -14,6 +14,7 @@
 #include "pictures/pictureloader.h"
 #include "settings/optionsform.h"
 #include "testrun/pictureview.h"
+#include "testrun/runahead.h"
 #include "testrun/runclock.h"
 #include "testrun/runform.h"
 
@@ -331,6 +332,13 @@ void pacedRun(benchmark::State& state)
     state.counters["peak_rss_MB"] = statusKb("VmHWM") / 1024;
     state.counters["area_width"] = RunForm->Image1->width();
     state.counters["area_height"] = RunForm->Image1->height();
+    // Pictures taken from the work done ahead, of these those still being
+    // decoded at the press, and pictures decoded at the press.
+    const ahead::AheadCounts& counts =
+        buffer ? RunForm->ahead().stager().counts() : RunForm->ahead().preparer().counts();
+    state.counters["ahead_used"] = counts.used;
+    state.counters["ahead_waited"] = counts.waited;
+    state.counters["loaded_at_press"] = counts.loadedNow;
 }
 } // namespace
 

@@ -8,17 +8,24 @@
 
 #include <algorithm>
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace ahead {
 
 namespace {
 // The next record's picture goes before the pictures of a batch staged.
 constexpr int kPreparePriority = 1;
 constexpr int kStagePriority = 0;
+// The nice value of the threads that decode ahead.
+constexpr int kBackgroundNice = 10;
 
 void submit(QThreadPool* pool, const std::shared_ptr<DecodeJob>& job, const Decoder& decoder, int priority)
 {
     pool->start(
         [job, decoder] {
+            yieldToThePresentation();
             if (job->claim())
                 job->run(decoder);
         },
@@ -42,6 +49,18 @@ Decoded waitFor(const DecodeJob& job, std::atomic<int>& waiting)
     return job.wait();
 }
 } // namespace
+
+void yieldToThePresentation()
+{
+    // Once per thread: a lower scheduling priority (a higher nice value)
+    // than the GUI thread, so that a press finds a core even while the
+    // next pictures are being decoded. The GUI thread waits for such a
+    // decode only when it is idle anyway.
+    thread_local const bool lowered = [] {
+        return ::setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), kBackgroundNice) == 0;
+    }();
+    Q_UNUSED(lowered);
+}
 
 LoadedPicture decodeForScreen(const QString& fileName, const QSize& target)
 {
@@ -270,14 +289,16 @@ QList<Decoded> BatchStager::take(const QStringList& files, const QSize& target)
     const Decoder decoder = decoder_;
     // The pool's threads decode and this one waits, as for the batch loaded
     // at the miss (imagebuffer::loadAll says why).
-    QFuture<Decoded> running = QtConcurrent::mapped(now, [&files, &target, decoder](qsizetype i) {
-        return decodeStamped(decoder, files[i], target);
-    });
-    running.waitForFinished();
-    const QList<Decoded> fresh = running.results();
-    for (qsizetype k = 0; k < now.size(); ++k)
-        results[now[k]] = fresh[k];
-    counts_.loadedNow += int(now.size());
+    if (!now.isEmpty()) {
+        QFuture<Decoded> running = QtConcurrent::mapped(now, [&files, &target, decoder](qsizetype i) {
+            return decodeStamped(decoder, files[i], target);
+        });
+        running.waitForFinished();
+        const QList<Decoded> fresh = running.results();
+        for (qsizetype k = 0; k < now.size(); ++k)
+            results[now[k]] = fresh[k];
+        counts_.loadedNow += int(now.size());
+    }
 
     for (qsizetype i = 0; i < files.size(); ++i) {
         const auto& job = from[size_t(i)];

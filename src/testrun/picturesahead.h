@@ -47,6 +47,8 @@ Decoded decodeStamped(const Decoder& decoder, const QString& fileName, const QSi
 // The threads that decode ahead: all cores but one, which stays free for the
 // presentation window.
 QThreadPool& backgroundPool();
+// Called on a thread that decodes ahead: it gives way to the GUI thread.
+void yieldToThePresentation();
 
 // Memory the staged pictures of the next batch may take, counting each as a
 // picture that fills the whole target size at 4 bytes a pixel.

@@ -53,6 +53,7 @@ void RunAhead::refit(const QList<QImage>& pictures, const QList<FileStamp>& stam
         const QImage held = pictures[i];
         const FileStamp stamp = i < stamps.size() ? stamps[i] : FileStamp{};
         refits_.addFuture(QtConcurrent::run(&ahead::backgroundPool(), [this, i, held, stamp, target, done] {
+            ahead::yieldToThePresentation();
             const QImage fitted = ahead::refitPicture(held, stamp, target);
             // This object outlives the work (its destructor waits), and a
             // call queued for it goes when it goes.

@@ -11,6 +11,7 @@
 #include "testrun/runclock.h"
 
 #include <QFileInfo>
+
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QMenu>
