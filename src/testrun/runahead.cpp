@@ -20,6 +20,7 @@ void RunAhead::presented(const StringGrid& grid, int row, bool bufferOn, const Q
                          const std::function<int()>& bufferSize,
                          const std::function<bool(const QString&)>& buffered)
 {
+    retired_.clear();
     if (bufferOn) {
         preparer_.clear();
         const int miss = imagebuffer::nextMissRow(grid, row, buffered);

@@ -2,6 +2,8 @@
 #include "testrun/picturesahead.h"
 
 #include <QFutureSynchronizer>
+#include <QImage>
+#include <QList>
 #include <QObject>
 
 #include <functional>
@@ -26,6 +28,10 @@ public:
     // lookup, as the next miss will use them.
     void presented(const StringGrid& grid, int row, bool bufferOn, const QSize& target,
                    const std::function<int()>& bufferSize, const std::function<bool(const QString&)>& buffered);
+    // Pictures no longer held (the batch before a miss): kept until the
+    // next presented(), so that freeing them does not delay the picture.
+    void retire(QList<QImage> pictures) { retired_ << std::move(pictures); }
+
     // The picture area has a new size: what is prepared or staged is decoded
     // again at it.
     void retarget(const QSize& target);
@@ -42,4 +48,5 @@ private:
     ahead::PicturePreparer preparer_;
     ahead::BatchStager stager_;
     QFutureSynchronizer<void> refits_;
+    QList<QImage> retired_;
 };

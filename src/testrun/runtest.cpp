@@ -160,7 +160,8 @@ bool TMainForm::FillImageBuffer()
             return true;
         }
         QList<FileStamp>& stamps = RunForm->BufferedStamps;
-        pictures.clear();
+        // Freed once the new picture is on screen.
+        RunForm->ahead().retire(std::exchange(pictures, {}));
         files.clear();
         paths.clear();
         stamps.clear();
