@@ -1,6 +1,9 @@
 // Time from a JPEG file to a picture ready to show at 1920 x 1080: the
-// program's loader against Qt's reader followed by smooth scaling. Rates
-// are per CPU second: the machine is shared, the decode single-threaded.
+// program's loader against Qt's reader asked for the fitted size (which
+// lets libjpeg scale in the DCT as the loader does), and against Qt's reader
+// at full size followed by smooth scaling. Rates are per CPU second: the
+// machine is shared. CPU time is the whole process's, since Qt's smooth
+// scaling spreads over its thread pool.
 #include "pictures/pictureloader.h"
 
 #include <QFile>
@@ -84,6 +87,14 @@ QImage viaQt(const QString& path)
     return full.scaled(fitRect(full.size(), kDisplay).size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
+// The fair anchor: the reader told the size it is to deliver.
+QImage viaQtScaledSize(const QString& path)
+{
+    QImageReader reader(path);
+    reader.setScaledSize(fitRect(reader.size(), kDisplay).size());
+    return reader.read();
+}
+
 template <QImage (*Load)(const QString&)>
 void timeLoads(benchmark::State& state)
 {
@@ -120,15 +131,19 @@ void peakOfLoad(benchmark::State& state)
 
 void BM_Loader(benchmark::State& state) { timeLoads<viaLoader>(state); }
 void BM_QtReaderScaled(benchmark::State& state) { timeLoads<viaQt>(state); }
+void BM_QtReaderScaledSize(benchmark::State& state) { timeLoads<viaQtScaledSize>(state); }
 void BM_PeakLoader(benchmark::State& state) { peakOfLoad<viaLoader>(state); }
 void BM_PeakQtReaderScaled(benchmark::State& state) { peakOfLoad<viaQt>(state); }
+void BM_PeakQtReaderScaledSize(benchmark::State& state) { peakOfLoad<viaQtScaledSize>(state); }
 
 } // namespace
 
-BENCHMARK(BM_Loader)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QtReaderScaled)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Loader)->DenseRange(0, 3)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QtReaderScaled)->DenseRange(0, 3)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QtReaderScaledSize)->DenseRange(0, 3)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeakLoader)->DenseRange(0, 3)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeakQtReaderScaled)->DenseRange(0, 3)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeakQtReaderScaledSize)->DenseRange(0, 3)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -5,7 +5,8 @@
 // `fillBuffer`: one image buffer batch decoded in parallel, against decoding
 // the same files one by one on one core, and the memory it takes.
 // `pressToBufferedPicture`: the same press when the next picture is a hit in
-// the buffer.
+// the buffer. `pacedRun`: a whole run of 12 MP pictures with the subject
+// pressing at a steady pace, buffer off or on, batch boundaries included.
 #include "benchmain.h"
 #include "app/mainform.h"
 #include "app/windows.h"
@@ -13,6 +14,7 @@
 #include "pictures/pictureloader.h"
 #include "settings/optionsform.h"
 #include "testrun/pictureview.h"
+#include "testrun/runahead.h"
 #include "testrun/runclock.h"
 #include "testrun/runform.h"
 #include "testrun/runlog.h"
@@ -27,6 +29,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
+#include <QEventLoop>
 
 #include <benchmark/benchmark.h>
 
@@ -89,17 +93,18 @@ void writeJpeg(const QString& path, QSize size, int seed)
     image.save(path, "JPG", 90);
 }
 
-// Eight different JPEGs of a size, made once per program run.
-QStringList jpegs(QSize size)
+// `count` different JPEGs of a size (eight unless asked), made once per
+// program run.
+QStringList jpegs(QSize size, int count = 8)
 {
     static QTemporaryDir dir;
     static std::map<std::pair<int, int>, QStringList> made;
     QStringList& files = made[{size.width(), size.height()}];
-    for (int i = int(files.size()); i < 8; ++i) {
+    for (int i = int(files.size()); i < count; ++i) {
         files << dir.filePath(QStringLiteral("p%1x%2-%3.jpg").arg(size.width()).arg(size.height()).arg(i));
         writeJpeg(files.last(), size, i + 1);
     }
-    return files;
+    return files.mid(0, count);
 }
 
 double percentile(std::vector<double> values, double p)
@@ -283,8 +288,88 @@ void fillBuffer(benchmark::State& state)
     state.counters["area_width"] = display.width();
     state.counters["area_height"] = display.height();
 }
+// Lets the program run its event loop until `until`, as it does while the
+// subject looks at the picture.
+void idleUntil(Clock::time_point until)
+{
+    while (Clock::now() < until) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+        QEventLoop loop;
+        QTimer::singleShot(int(std::max<long long>(1, left)), &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
+// A run of 201 records over 12 MP JPEGs; the subject presses every
+// `range(0)` ms; the buffer off (range(1) 0) or on at size 10. Twenty
+// different files repeat down the list: more than a batch holds, so that
+// every tenth record is a miss as in a list of all different files, and no
+// two records in a row share a file.
+void pacedRun(benchmark::State& state)
+{
+    const int interval = int(state.range(0));
+    const bool buffer = state.range(1) != 0;
+    const QStringList files = jpegs({4000, 3000}, 20);
+    RunWindows run(files, kPresses + 1, buffer, 10);
+    QApplication::processEvents();
+    const double before = statusKb("VmRSS");
+    resetPeakMemory();
+    MainForm->ShowCurrentImage();
+    QApplication::processEvents();
+    const QPointF centre = RunForm->Image1->rect().center();
+    const QPointF global = RunForm->Image1->mapToGlobal(centre);
+    std::vector<double> latencies;
+    double worst = 0;
+    int worstAt = 0;
+    Clock::time_point next = Clock::now() + std::chrono::milliseconds(interval);
+    for (auto _ : state) {
+        idleUntil(next);
+        QMouseEvent press(QEvent::MouseButtonPress, centre, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        run.paints.clear();
+        const Clock::time_point start = Clock::now();
+        next = start + std::chrono::milliseconds(interval);
+        QApplication::sendEvent(RunForm->Image1, &press);
+        if (run.paints.empty()) {
+            state.SkipWithError("the next picture was not painted during the press");
+            return;
+        }
+        const double ms = std::chrono::duration<double, std::milli>(run.paints.front() - start).count();
+        state.SetIterationTime(ms / 1e3);
+        latencies.push_back(ms);
+        if (ms > worst) {
+            worst = ms;
+            worstAt = int(latencies.size());
+        }
+        QApplication::sendEvent(RunForm->Image1, &release);
+    }
+    state.counters["median_ms"] = percentile(latencies, 0.5);
+    state.counters["p99_ms"] = percentile(latencies, 0.99);
+    state.counters["max_ms"] = worst;
+    state.counters["max_at_press"] = worstAt;
+    state.counters["rss_before_MB"] = before / 1024;
+    state.counters["peak_rss_MB"] = statusKb("VmHWM") / 1024;
+    state.counters["area_width"] = RunForm->Image1->width();
+    state.counters["area_height"] = RunForm->Image1->height();
+    // Pictures taken from the work done ahead, of these those still being
+    // decoded at the press, and pictures decoded at the press.
+    const ahead::AheadCounts& counts =
+        buffer ? RunForm->ahead().stager().counts() : RunForm->ahead().preparer().counts();
+    state.counters["ahead_used"] = counts.used;
+    state.counters["ahead_waited"] = counts.waited;
+    state.counters["loaded_at_press"] = counts.loadedNow;
+}
 } // namespace
 
+BENCHMARK(pacedRun)
+    ->ArgNames({"press_every_ms", "buffer"})
+    ->Args({500, 0})
+    ->Args({500, 1})
+    ->Args({100, 0})
+    ->Args({100, 1})
+    ->Iterations(kPresses)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(pressToNextPicture)
     ->Args({1024, 768})
     ->Args({4000, 3000})

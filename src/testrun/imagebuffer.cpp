@@ -1,6 +1,7 @@
 #include "testrun/imagebuffer.h"
 
-#include "testrun/pictureview.h"
+#include "pictures/filestamp.h"
+#include "testrun/picturesahead.h"
 #include "testrun/records.h"
 
 #include <QFileInfo>
@@ -10,9 +11,7 @@ namespace imagebuffer {
 
 QString resolvedPath(const QString& fileName)
 {
-    if (fileName.isEmpty())
-        return {};
-    return QFileInfo(fileName).absoluteFilePath();
+    return resolvedPicturePath(fileName);
 }
 
 qsizetype find(const QStringList& paths, const QString& path)
@@ -44,17 +43,18 @@ QList<LoadedPicture> loadAll(const QStringList& files, const QSize& target)
     // pool, so decoding here too would leave it waiting for threads that are
     // busy with the batch.
     QFuture<LoadedPicture> batch = QtConcurrent::mapped(files, [target](const QString& file) {
-        try {
-            LoadedPicture picture = loadPicture(file, target);
-            picture.image = screenReady(std::move(picture.image));
-            return picture;
-        } catch (...) {
-            // Out of memory in a worker: this picture fails like a bad file.
-            return LoadedPicture{{}, QStringLiteral("Picture could not be decoded")};
-        }
+        return ahead::decodeForBuffer(file, target);
     });
     batch.waitForFinished();
     return batch.results();
+}
+
+int nextMissRow(const StringGrid& grid, int row, const std::function<bool(const QString&)>& buffered)
+{
+    int r = row + 1;
+    while (isRecordRow(grid, r) && buffered(grid.cell(2, r)))
+        ++r;
+    return r;
 }
 
 QStringList displayLines(const QStringList& files, qsizetype pictures)

@@ -33,6 +33,11 @@ QStringList batchFiles(const StringGrid& grid, int row, const std::function<int(
 // results in the order of `files`.
 QList<LoadedPicture> loadAll(const QStringList& files, const QSize& target);
 
+// The row of the next miss when the run goes on from `row`: the first row
+// after it that is not a record or whose file `buffered` does not hold. The
+// batch that miss loads is batchFiles() from there.
+int nextMissRow(const StringGrid& grid, int row, const std::function<bool(const QString&)>& buffered);
+
 // The lines of the buffer display for this content.
 QStringList displayLines(const QStringList& files, qsizetype pictures);
 

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
+#include <QResizeEvent>
 
 QImage screenReady(QImage picture)
 {
@@ -53,6 +54,12 @@ void PictureView::paintEvent(QPaintEvent*)
     }
     painter.end();
     emit painted();
+}
+
+void PictureView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    emit resized(event->size());
 }
 
 void PictureView::mousePressEvent(QMouseEvent* event)

@@ -28,9 +28,13 @@ signals:
     void pressed(quint64 timestamp);
     // After every paint: the picture is then in the window's surface.
     void painted();
+    // The picture area has a new size (the window was shown, resized or
+    // switched to or from full screen).
+    void resized(QSize size);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:

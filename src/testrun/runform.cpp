@@ -6,6 +6,7 @@
 #include "testrun/builtinpicture.h"
 #include "testrun/pictureview.h"
 #include "testrun/reactiontime.h"
+#include "testrun/runahead.h"
 #include "testrun/records.h"
 #include "testrun/runclock.h"
 
@@ -19,6 +20,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -76,6 +78,8 @@ TRunForm::TRunForm(QWidget* parent)
 
     connect(Image1, &PictureView::pressed, this, &TRunForm::Image1Click);
     connect(Image1, &PictureView::painted, this, &TRunForm::pictureAreaPainted);
+    ahead_ = std::make_unique<RunAhead>();
+    connect(Image1, &PictureView::resized, this, &TRunForm::pictureAreaResized);
     connect(Image1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { RunPopupMenu->popup(Image1->mapToGlobal(at)); });
     connect(MediaPanel, &PressPanel::pressed, this, &TRunForm::MediaPanelClick);
@@ -478,6 +482,39 @@ void TRunForm::showEvent(QShowEvent* event)
 {
     shownOnce_ = true;
     QDialog::showEvent(event);
+    pictureAreaResized();
+}
+
+void TRunForm::pictureAreaResized()
+{
+    // Before the window is first shown the area has no final size yet.
+    if (!shownOnce_ && !isVisible())
+        return;
+    const QSize area = Image1->size();
+    if (area.isEmpty() || area == aheadSize_)
+        return;
+    aheadSize_ = area;
+    ahead_->retarget(area);
+    // The buffer's pictures and the one on screen, unless it is one of them.
+    QList<QImage> held = BufferedPictures;
+    QList<FileStamp> stamps = BufferedStamps;
+    const QImage current = Image1->picture();
+    if (std::none_of(held.cbegin(), held.cend(), [&](const QImage& p) { return p.cacheKey() == current.cacheKey(); }))
+        held << current;
+    QList<qint64> keys;
+    for (const QImage& picture : held)
+        keys << picture.cacheKey();
+    ahead_->refit(held, stamps, area, [this, keys, area](qsizetype i, const QImage& fitted) {
+        // Swapped in only where the same picture is still held at this size.
+        if (Image1->size() != area || fitted.isNull())
+            return;
+        const qint64 key = keys[i];
+        for (QImage& picture : BufferedPictures)
+            if (picture.cacheKey() == key)
+                picture = fitted;
+        if (Image1->picture().cacheKey() == key)
+            Image1->setPicture(fitted);
+    });
 }
 
 void TRunForm::done(int result)

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QStringList>
 
+#include "pictures/filestamp.h"
 #include "testrun/runevents.h"
 
 #include <memory>
@@ -17,6 +18,7 @@ class QAction;
 class QMenu;
 class QMenuBar;
 class QTimer;
+class RunAhead;
 class RunClock;
 class RunMedia;
 
@@ -71,6 +73,14 @@ public:
     // The absolute path of each buffered picture's file, resolved when it
     // was loaded: what a record's file name is looked up by.
     QStringList BufferedPaths;
+    // The stamp each buffered picture's file had when it was read: brought
+    // to a new area size, a picture is read again only from an unchanged
+    // file, so the buffer keeps showing what its batch loaded.
+    QList<FileStamp> BufferedStamps;
+
+    // What the run decodes while a picture is on screen: the next record's
+    // picture or the next batch (testrun/runahead.h).
+    RunAhead& ahead() const { return *ahead_; }
 
     // The media file played at every n-th record (media/runmedia.h).
     RunMedia& media() const { return *media_; }
@@ -155,6 +165,9 @@ private:
     void FormCreate();
     void buildMenus();
     void pictureAreaPainted();
+    // The picture area has its size (shown, resized, full screen on or
+    // off): what is decoded ahead and the pictures held follow it.
+    void pictureAreaResized();
     void endVisit(runevents::Response response, std::optional<qint64> responseMono, const QString& reactionText,
                   bool shown);
     // How the window is being closed, for the run's record.
@@ -173,7 +186,11 @@ private:
     // attempt to present it).
     qint64 runStartMono_ = 0;
     qint64 pressesFromMono_ = 0;
+    // The area size that pictures held and decoded ahead were last brought to.
+    QSize aheadSize_;
     bool clockAwaitsPaint_ = false;
     bool fullscreen_ = false;
     bool shownOnce_ = false;
+    // Last, so that it goes first: it waits for work that refers to this window.
+    std::unique_ptr<RunAhead> ahead_;
 };

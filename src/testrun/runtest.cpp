@@ -9,6 +9,7 @@
 #include "settings/optionsform.h"
 #include "testrun/imagebuffer.h"
 #include "testrun/records.h"
+#include "testrun/runahead.h"
 #include "testrun/runevents.h"
 #include "testrun/runsummary.h"
 #include "testrun/runform.h"
@@ -30,6 +31,31 @@ bool bufferOn()
 {
     return OptionsForm && OptionsForm->bufferCheckBox->isChecked();
 }
+
+int bufferSize()
+{
+    return OptionsForm->bufferSize->value();
+}
+
+// Once a record's turn is over on the GUI thread (presented or not), what
+// comes next is decoded while the subject looks: the next record's picture,
+// or the batch the next miss will load.
+struct DecodeAheadAtExit {
+    const StringGrid& grid;
+    int row;
+    ~DecodeAheadAtExit()
+    {
+        try {
+            RunForm->ahead().presented(grid, row, bufferOn(), RunForm->displaySize(), bufferSize,
+                                       [](const QString& file) {
+                                           return imagebuffer::find(RunForm->BufferedPaths,
+                                                                    imagebuffer::resolvedPath(file)) >= 0;
+                                       });
+        } catch (...) {
+            // Nothing is lost: the next record is then read when it comes.
+        }
+    }
+};
 } // namespace
 
 void TMainForm::RunTest()
@@ -68,6 +94,7 @@ bool TMainForm::ShowCurrentImage()
 {
     try {
         const int row = ImageList->selection().top;
+        const DecodeAheadAtExit decodeAhead{*ImageList, row};
         RunForm->beginVisit(row);
         bool found = false;
         bool shown = false;
@@ -81,7 +108,9 @@ bool TMainForm::ShowCurrentImage()
             } else {
                 const QString fileName = ImageList->cell(2, row);
                 if (QFileInfo(fileName).isFile()) {
-                    const LoadedPicture picture = loadPicture(fileName, RunForm->displaySize());
+                    // Decoded ahead while the record before was on screen
+                    // when the file is still the same; read now otherwise.
+                    const LoadedPicture picture = RunForm->ahead().preparer().take(fileName, RunForm->displaySize());
                     if (!picture.ok()) {
                         setStatus(QString::fromLatin1(kOpenError));
                         RunForm->pictureNotShown();
@@ -131,15 +160,20 @@ bool TMainForm::FillImageBuffer()
             RunForm->pictureLoaded(true);
             return true;
         }
-        pictures.clear();
+        QList<FileStamp>& stamps = RunForm->BufferedStamps;
+        // Freed once the new picture is on screen.
+        RunForm->ahead().retire(std::exchange(pictures, {}));
         files.clear();
         paths.clear();
-        const QStringList batch = imagebuffer::batchFiles(*ImageList, row, [] { return OptionsForm->bufferSize->value(); });
-        // Decoded side by side, then taken in list order, so that a picture
-        // that fails ends the batch where loading one by one would have.
-        const QList<LoadedPicture> loaded = imagebuffer::loadAll(batch, RunForm->displaySize());
+        stamps.clear();
+        const QStringList batch = imagebuffer::batchFiles(*ImageList, row, bufferSize);
+        // Staged while the batch before was presented, as far as the files
+        // are unchanged, the rest decoded now side by side; then taken in
+        // list order, so that a picture that fails ends the batch where
+        // loading one by one would have.
+        const QList<ahead::Decoded> loaded = RunForm->ahead().stager().take(batch, RunForm->displaySize());
         for (qsizetype i = 0; i < batch.size(); ++i) {
-            if (!loaded[i].ok()) {
+            if (!loaded[i].picture.ok()) {
                 setStatus(QString::fromLatin1(kBufferError));
                 // The current record's picture loaded before the failing
                 // one: the subject sees it, and it is timed.
@@ -149,9 +183,10 @@ bool TMainForm::FillImageBuffer()
                 RunForm->pictureLoaded(false);
                 return true;
             }
-            pictures << loaded[i].image;
+            pictures << loaded[i].picture.image;
             files << batch[i];
             paths << imagebuffer::resolvedPath(batch[i]);
+            stamps << loaded[i].stamp;
         }
         bufferDisplay->setPlainText(imagebuffer::displayLines(files, pictures.size()).join(QLatin1Char('\n')));
         const int current = ImageList->selection().top;

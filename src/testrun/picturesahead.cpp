@@ -1,0 +1,366 @@
+#include "testrun/picturesahead.h"
+
+#include "testrun/pictureview.h"
+
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <algorithm>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace ahead {
+
+namespace {
+// The next record's picture goes before the pictures of a batch staged.
+constexpr int kPreparePriority = 1;
+constexpr int kStagePriority = 0;
+// The nice value of the threads that decode ahead.
+constexpr int kBackgroundNice = 10;
+
+void submit(QThreadPool* pool, const std::shared_ptr<DecodeJob>& job, const Decoder& decoder, int priority)
+{
+    pool->start(
+        [job, decoder] {
+            yieldToThePresentation();
+            if (job->claim())
+                job->run(decoder);
+        },
+        priority);
+}
+
+// Drops a job: one not started yet never starts; one running finishes for
+// nobody.
+void drop(const std::shared_ptr<DecodeJob>& job)
+{
+    if (job)
+        job->claim();
+}
+Decoded waitFor(const DecodeJob& job, std::atomic<int>& waiting)
+{
+    ++waiting;
+    struct Done {
+        std::atomic<int>& w;
+        ~Done() { --w; }
+    } done{waiting};
+    return job.wait();
+}
+} // namespace
+
+void yieldToThePresentation()
+{
+    // Once per thread: a lower scheduling priority (a higher nice value)
+    // than the GUI thread, so that a press finds a core even while the
+    // next pictures are being decoded. The GUI thread waits for such a
+    // decode only when it is idle anyway.
+    thread_local const bool lowered = [] {
+        return ::setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), kBackgroundNice) == 0;
+    }();
+    Q_UNUSED(lowered);
+}
+
+LoadedPicture decodeForScreen(const QString& fileName, const QSize& target)
+{
+    LoadedPicture picture = loadPicture(fileName, target);
+    picture.image = screenReady(std::move(picture.image));
+    return picture;
+}
+
+LoadedPicture decodeForBuffer(const QString& fileName, const QSize& target)
+{
+    try {
+        return decodeForScreen(fileName, target);
+    } catch (...) {
+        // Out of memory in a worker: this picture fails like a bad file.
+        return LoadedPicture{{}, QStringLiteral("Picture could not be decoded")};
+    }
+}
+
+Decoded decodeStamped(const Decoder& decoder, const QString& fileName, const QSize& target)
+{
+    Decoded decoded;
+    decoded.stamp = stampFile(fileName);
+    decoded.picture = decoder(fileName, target);
+    return decoded;
+}
+
+QThreadPool& backgroundPool()
+{
+    // Waits for a decode still running when the program ends.
+    static QThreadPool pool;
+    static const bool once = [] {
+        pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+        pool.setObjectName(QStringLiteral("decoding ahead"));
+        return true;
+    }();
+    Q_UNUSED(once);
+    return pool;
+}
+
+int stagingLimit(const QSize& target, qint64 budgetBytes)
+{
+    const qint64 perPicture = std::max<qint64>(1, qint64(std::max(0, target.width())) * std::max(0, target.height()) * 4);
+    return int(std::clamp<qint64>(budgetBytes / perPicture, 1, 1 << 20));
+}
+
+DecodeJob::DecodeJob(QString fileName, FileStamp stamp, QSize target)
+    : fileName_(std::move(fileName)), requested_(std::move(stamp)), target_(target)
+{
+}
+
+void DecodeJob::run(const Decoder& decoder)
+{
+    Decoded result;
+    std::exception_ptr error;
+    try {
+        result = decodeStamped(decoder, fileName_, target_);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    QMutexLocker lock(&mutex_);
+    result_ = std::move(result);
+    error_ = error;
+    finished_ = true;
+    done_.wakeAll();
+}
+
+bool DecodeJob::finished() const
+{
+    QMutexLocker lock(&mutex_);
+    return finished_;
+}
+
+Decoded DecodeJob::wait() const
+{
+    QMutexLocker lock(&mutex_);
+    while (!finished_)
+        done_.wait(&mutex_);
+    if (error_)
+        std::rethrow_exception(error_);
+    return result_;
+}
+
+// --- PicturePreparer ---
+
+PicturePreparer::PicturePreparer(Decoder decoder, QThreadPool* pool)
+    : decoder_(std::move(decoder)), pool_(pool ? pool : &backgroundPool())
+{
+}
+
+PicturePreparer::~PicturePreparer()
+{
+    // The decoder may refer to things that go with the owner: a decode
+    // running now is waited for, one not started never starts.
+    if (job_ && !job_->claim()) {
+        try {
+            job_->wait();
+        } catch (...) {
+        }
+    }
+}
+
+void PicturePreparer::prepare(const QString& fileName, const QSize& target)
+{
+    const FileStamp stamp = stampFile(fileName);
+    if (job_ && job_->matches(stamp, target))
+        return;
+    drop(std::exchange(job_, {}));
+    if (!stamp.exists || target.isEmpty())
+        return;
+    job_ = std::make_shared<DecodeJob>(fileName, stamp, target);
+    submit(pool_, job_, decoder_, kPreparePriority);
+    ++counts_.started;
+}
+
+LoadedPicture PicturePreparer::take(const QString& fileName, const QSize& target)
+{
+    const std::shared_ptr<DecodeJob> job = std::exchange(job_, {});
+    const FileStamp now = stampFile(fileName);
+    if (job && job->matches(now, target)) {
+        // Not started yet (the pool was busy): decode it here, once.
+        if (job->claim())
+            job->run(decoder_);
+        else if (!job->finished())
+            ++counts_.waited;
+        const Decoded decoded = waitFor(*job, waiting_);
+        // Read as it was when asked for, and so as it is now.
+        if (decoded.stamp == now) {
+            ++counts_.used;
+            return decoded.picture;
+        }
+    } else {
+        drop(job);
+    }
+    ++counts_.loadedNow;
+    return decoder_(fileName, target);
+}
+
+void PicturePreparer::clear()
+{
+    drop(std::exchange(job_, {}));
+}
+
+QString PicturePreparer::preparedPath() const
+{
+    return job_ ? job_->requested().path : QString();
+}
+
+QString PicturePreparer::preparedFile() const
+{
+    return job_ ? job_->fileName() : QString();
+}
+
+QSize PicturePreparer::preparedSize() const
+{
+    return job_ ? job_->target() : QSize();
+}
+
+// --- BatchStager ---
+
+BatchStager::BatchStager(Decoder decoder, QThreadPool* pool, qint64 budgetBytes)
+    : decoder_(std::move(decoder)), pool_(pool ? pool : &backgroundPool()), budget_(budgetBytes)
+{
+}
+
+BatchStager::~BatchStager()
+{
+    for (const auto& job : jobs_) {
+        if (!job->claim()) {
+            try {
+                job->wait();
+            } catch (...) {
+            }
+        }
+    }
+}
+
+void BatchStager::stage(const QStringList& files, const QSize& target)
+{
+    std::vector<std::shared_ptr<DecodeJob>> before = std::exchange(jobs_, {});
+    const qsizetype count = target.isEmpty() ? 0 : std::min<qsizetype>(files.size(), stagingLimit(target, budget_));
+    for (qsizetype i = 0; i < count; ++i) {
+        const FileStamp stamp = stampFile(files[i]);
+        if (!stamp.exists)
+            break; // the batch would end here too
+        auto kept = std::find_if(before.begin(), before.end(), [&](const std::shared_ptr<DecodeJob>& job) {
+            return job && job->matches(stamp, target);
+        });
+        if (kept != before.end()) {
+            jobs_.push_back(std::exchange(*kept, {}));
+            continue;
+        }
+        auto job = std::make_shared<DecodeJob>(files[i], stamp, target);
+        jobs_.push_back(job);
+        submit(pool_, job, decoder_, kStagePriority);
+        ++counts_.started;
+    }
+    for (const auto& job : before)
+        drop(job);
+}
+
+QList<Decoded> BatchStager::take(const QStringList& files, const QSize& target)
+{
+    std::vector<std::shared_ptr<DecodeJob>> staged = std::exchange(jobs_, {});
+    QList<Decoded> results(files.size());
+    std::vector<std::shared_ptr<DecodeJob>> from(size_t(files.size()));
+    QList<FileStamp> stamps(files.size());
+    QList<qsizetype> now;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        stamps[i] = stampFile(files[i]);
+        auto found = std::find_if(staged.begin(), staged.end(), [&](const std::shared_ptr<DecodeJob>& job) {
+            return job && job->matches(stamps[i], target);
+        });
+        // A staged decode not started yet is decoded now with the rest,
+        // side by side, rather than waited for.
+        if (found != staged.end() && !(*found)->claim())
+            from[size_t(i)] = *found;
+        else
+            now << i;
+        if (found != staged.end())
+            found->reset();
+    }
+    for (const auto& job : staged)
+        drop(job);
+
+    // The rest side by side on all cores, as the miss would load them.
+    const Decoder decoder = decoder_;
+    // The pool's threads decode and this one waits, as for the batch loaded
+    // at the miss (imagebuffer::loadAll says why).
+    if (!now.isEmpty()) {
+        QFuture<Decoded> running = QtConcurrent::mapped(now, [&files, &target, decoder](qsizetype i) {
+            return decodeStamped(decoder, files[i], target);
+        });
+        running.waitForFinished();
+        const QList<Decoded> fresh = running.results();
+        for (qsizetype k = 0; k < now.size(); ++k)
+            results[now[k]] = fresh[k];
+        counts_.loadedNow += int(now.size());
+    }
+
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const auto& job = from[size_t(i)];
+        if (!job)
+            continue;
+        if (!job->finished())
+            ++counts_.waited;
+        Decoded decoded = waitFor(*job, waiting_);
+        if (decoded.stamp == stamps[i]) {
+            results[i] = std::move(decoded);
+            ++counts_.used;
+        } else {
+            // Changed while it was read: read it again, as the miss would.
+            results[i] = decodeStamped(decoder, files[i], target);
+            ++counts_.loadedNow;
+        }
+    }
+    return results;
+}
+
+void BatchStager::clear()
+{
+    for (const auto& job : std::exchange(jobs_, {}))
+        drop(job);
+}
+
+QStringList BatchStager::stagedFiles() const
+{
+    QStringList files;
+    for (const auto& job : jobs_)
+        files << job->fileName();
+    return files;
+}
+
+qsizetype BatchStager::stagedDone() const
+{
+    return std::count_if(jobs_.begin(), jobs_.end(), [](const std::shared_ptr<DecodeJob>& job) { return job->finished(); });
+}
+
+QSize BatchStager::stagedSize() const
+{
+    return jobs_.empty() ? QSize() : jobs_.front()->target();
+}
+
+QImage refitPicture(const QImage& held, const FileStamp& readFrom, const QSize& target, const Decoder& decoder)
+{
+    if (held.isNull() || target.isEmpty())
+        return held;
+    const QRect fit = fitRect(held.size(), target);
+    if (fit.size() == held.size())
+        return held;
+    if (readFrom.exists && stampFile(readFrom.path) == readFrom) {
+        try {
+            LoadedPicture again = decoder(readFrom.path, target);
+            if (again.ok())
+                return screenReady(std::move(again.image));
+        } catch (...) {
+        }
+    }
+    if (fit.isEmpty())
+        return held;
+    return screenReady(held.scaled(fit.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+
+} // namespace ahead

@@ -1,0 +1,184 @@
+#pragma once
+#include "pictures/filestamp.h"
+#include "pictures/pictureloader.h"
+
+#include <QList>
+#include <QMutex>
+#include <QSize>
+#include <QStringList>
+#include <QWaitCondition>
+
+#include <atomic>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QThreadPool;
+
+// Pictures decoded before the run needs them: the next record's picture
+// while the current one is on screen (buffer off), the next batch while the
+// current batch is presented (buffer on). What the run gets from here is
+// exactly what reading the file at that moment would give; only the wait is
+// gone.
+namespace ahead {
+
+// A picture as the run shows it, with the stamp its file had just before it
+// was read.
+struct Decoded {
+    LoadedPicture picture;
+    FileStamp stamp;
+};
+
+// How a file becomes a picture at a target size; tests hand in their own.
+using Decoder = std::function<LoadedPicture(const QString& fileName, const QSize& target)>;
+
+// The run's decoding: the picture loader, the result in the pixel format the
+// screen draws directly.
+LoadedPicture decodeForScreen(const QString& fileName, const QSize& target);
+// The same for a buffer batch: a failure of any kind (even running out of
+// memory in a worker) is a picture that failed, as when the batch is loaded
+// at the miss.
+LoadedPicture decodeForBuffer(const QString& fileName, const QSize& target);
+
+// Stamps the file, then decodes it.
+Decoded decodeStamped(const Decoder& decoder, const QString& fileName, const QSize& target);
+
+// The threads that decode ahead: all cores but one, which stays free for the
+// presentation window.
+QThreadPool& backgroundPool();
+// Called on a thread that decodes ahead: it gives way to the GUI thread.
+void yieldToThePresentation();
+
+// Memory the staged pictures of the next batch may take, counting each as a
+// picture that fills the whole target size at 4 bytes a pixel.
+constexpr qint64 kStagingBudgetBytes = 512ll * 1024 * 1024;
+// How many pictures of `target` size fit the staging budget (at least one).
+int stagingLimit(const QSize& target, qint64 budgetBytes = kStagingBudgetBytes);
+
+// One file to decode at one size, shared by the thread that decodes it and
+// the one that wants it. Whoever claims it first decodes it; the other waits.
+class DecodeJob {
+public:
+    DecodeJob(QString fileName, FileStamp stamp, QSize target);
+
+    const QString& fileName() const { return fileName_; }
+    // The stamp when the job was asked for, and the size.
+    const FileStamp& requested() const { return requested_; }
+    QSize target() const { return target_; }
+    // The same file, unchanged, at the same size.
+    bool matches(const FileStamp& now, const QSize& target) const
+    {
+        return now.exists && requested_ == now && target_ == target;
+    }
+
+    // True for the first caller only: it is the one to run the decode.
+    bool claim() { return !claimed_.exchange(true); }
+    void run(const Decoder& decoder);
+    bool finished() const;
+    // Blocks until the decode has finished; passes on what it threw.
+    Decoded wait() const;
+
+private:
+    const QString fileName_;
+    const FileStamp requested_;
+    const QSize target_;
+    std::atomic<bool> claimed_{false};
+    mutable QMutex mutex_;
+    mutable QWaitCondition done_;
+    bool finished_ = false;
+    Decoded result_;
+    std::exception_ptr error_;
+};
+
+// Counts of what happened to pictures asked for ahead.
+struct AheadCounts {
+    int started = 0;   // decodes handed to the background
+    int used = 0;      // pictures taken from the background's work
+    int waited = 0;    // of these, taken while still decoding (the caller waited)
+    int loadedNow = 0; // pictures decoded when asked for, on the asking thread or side by side
+};
+
+// Buffer off: the next record's picture, one at a time.
+class PicturePreparer {
+public:
+    explicit PicturePreparer(Decoder decoder = decodeForScreen, QThreadPool* pool = nullptr);
+    ~PicturePreparer();
+    PicturePreparer(const PicturePreparer&) = delete;
+    PicturePreparer& operator=(const PicturePreparer&) = delete;
+
+    // Starts decoding `fileName` at `target` in the background, in place of
+    // what was prepared before. Nothing happens when that very file is
+    // prepared at that size already, or when there is no such file.
+    void prepare(const QString& fileName, const QSize& target);
+    // The picture of `fileName` at `target`: the prepared one when it is of
+    // the same file unchanged (path, size, time of last write) at the same
+    // size, waiting for its decode if it is still running; otherwise read
+    // now. A prepared failure comes back as that failure. Whatever was
+    // prepared is spent.
+    LoadedPicture take(const QString& fileName, const QSize& target);
+    // Drops what is prepared (a decode already running finishes unseen).
+    void clear();
+
+    // The file prepared, resolved, or empty; as it was named.
+    QString preparedPath() const;
+    QString preparedFile() const;
+    QSize preparedSize() const;
+    const AheadCounts& counts() const { return counts_; }
+    // A take is waiting for a background decode right now (any thread may ask).
+    bool waiting() const { return waiting_.load() > 0; }
+
+private:
+    Decoder decoder_;
+    QThreadPool* pool_;
+    std::shared_ptr<DecodeJob> job_;
+    AheadCounts counts_;
+    std::atomic<int> waiting_{0};
+};
+
+// Buffer on: the files of the next batch, decoded while the current batch is
+// presented.
+class BatchStager {
+public:
+    explicit BatchStager(Decoder decoder = decodeForBuffer, QThreadPool* pool = nullptr,
+                         qint64 budgetBytes = kStagingBudgetBytes);
+    ~BatchStager();
+    BatchStager(const BatchStager&) = delete;
+    BatchStager& operator=(const BatchStager&) = delete;
+
+    // Starts decoding `files` at `target`, in order, as many as the budget
+    // allows; what was staged before for the same files unchanged at the
+    // same size is kept, the rest is dropped.
+    void stage(const QStringList& files, const QSize& target);
+    // The batch `files` at `target`, exactly as loading it now gives it
+    // (imagebuffer::loadAll): staged pictures whose files are unchanged, the
+    // rest decoded now side by side. The staging is emptied.
+    QList<Decoded> take(const QStringList& files, const QSize& target);
+    void clear();
+
+    // The files staged, as given to stage(), and their size.
+    QStringList stagedFiles() const;
+    QSize stagedSize() const;
+    // How many of them are decoded already.
+    qsizetype stagedDone() const;
+    const AheadCounts& counts() const { return counts_; }
+    // A take is waiting for a background decode right now (any thread may ask).
+    bool waiting() const { return waiting_.load() > 0; }
+
+private:
+    Decoder decoder_;
+    QThreadPool* pool_;
+    qint64 budget_;
+    std::vector<std::shared_ptr<DecodeJob>> jobs_;
+    AheadCounts counts_;
+    std::atomic<int> waiting_{0};
+};
+
+// A picture held at one size, brought to `target`: decoded again from its
+// file when the file is still the one it was read from (sharper than
+// scaling), otherwise the held picture scaled. The held picture stands when
+// it fits already or nothing better can be made.
+QImage refitPicture(const QImage& held, const FileStamp& readFrom, const QSize& target,
+                    const Decoder& decoder = decodeForScreen);
+
+} // namespace ahead

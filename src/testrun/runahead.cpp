@@ -1,0 +1,70 @@
+#include "testrun/runahead.h"
+
+#include "testrun/imagebuffer.h"
+#include "testrun/records.h"
+
+#include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
+
+RunAhead::RunAhead(QObject* parent)
+    : QObject(parent)
+{
+}
+
+RunAhead::~RunAhead()
+{
+    waitForRefits();
+}
+
+void RunAhead::presented(const StringGrid& grid, int row, bool bufferOn, const QSize& target,
+                         const std::function<int()>& bufferSize,
+                         const std::function<bool(const QString&)>& buffered)
+{
+    retired_.clear();
+    if (bufferOn) {
+        preparer_.clear();
+        const int miss = imagebuffer::nextMissRow(grid, row, buffered);
+        stager_.stage(imagebuffer::batchFiles(grid, miss, bufferSize), target);
+        return;
+    }
+    stager_.clear();
+    const int next = row + 1;
+    if (isRecordRow(grid, next))
+        preparer_.prepare(grid.cell(2, next), target);
+    else
+        preparer_.clear();
+}
+
+void RunAhead::retarget(const QSize& target)
+{
+    if (target.isEmpty())
+        return;
+    if (const QString file = preparer_.preparedFile(); !file.isEmpty() && preparer_.preparedSize() != target)
+        preparer_.prepare(file, target);
+    if (const QStringList files = stager_.stagedFiles(); !files.isEmpty() && stager_.stagedSize() != target)
+        stager_.stage(files, target);
+}
+
+void RunAhead::refit(const QList<QImage>& pictures, const QList<FileStamp>& stamps, const QSize& target,
+                     std::function<void(qsizetype, const QImage&)> done)
+{
+    // One task a picture, so that the next record's picture, asked for
+    // later at a higher priority, need not wait for all of them.
+    for (qsizetype i = 0; i < pictures.size(); ++i) {
+        const QImage held = pictures[i];
+        const FileStamp stamp = i < stamps.size() ? stamps[i] : FileStamp{};
+        refits_.addFuture(QtConcurrent::run(&ahead::backgroundPool(), [this, i, held, stamp, target, done] {
+            ahead::yieldToThePresentation();
+            const QImage fitted = ahead::refitPicture(held, stamp, target);
+            // This object outlives the work (its destructor waits), and a
+            // call queued for it goes when it goes.
+            QMetaObject::invokeMethod(this, [done, i, fitted] { done(i, fitted); }, Qt::QueuedConnection);
+        }));
+    }
+}
+
+void RunAhead::waitForRefits()
+{
+    refits_.waitForFinished();
+    refits_.clearFutures();
+}

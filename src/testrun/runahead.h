@@ -1,0 +1,52 @@
+#pragma once
+#include "testrun/picturesahead.h"
+
+#include <QFutureSynchronizer>
+#include <QImage>
+#include <QList>
+#include <QObject>
+
+#include <functional>
+
+class StringGrid;
+
+// What a run decodes while the subject looks at a picture, and when: after
+// a record is presented, the next record's picture (buffer off) or the
+// batch the next miss will load (buffer on); when the picture area changes
+// size, all of it again at the new size. The run window owns one.
+class RunAhead : public QObject {
+    Q_OBJECT
+public:
+    explicit RunAhead(QObject* parent = nullptr);
+    ~RunAhead() override;
+
+    ahead::PicturePreparer& preparer() { return preparer_; }
+    ahead::BatchStager& stager() { return stager_; }
+
+    // Record `row` has been presented with pictures of `target` size. With
+    // the buffer on, `bufferSize` and `buffered` are the buffer's size and
+    // lookup, as the next miss will use them.
+    void presented(const StringGrid& grid, int row, bool bufferOn, const QSize& target,
+                   const std::function<int()>& bufferSize, const std::function<bool(const QString&)>& buffered);
+    // Pictures no longer held (the batch before a miss): kept until the
+    // next presented(), so that freeing them does not delay the picture.
+    void retire(QList<QImage> pictures) { retired_ << std::move(pictures); }
+
+    // The picture area has a new size: what is prepared or staged is decoded
+    // again at it.
+    void retarget(const QSize& target);
+    // Brings `pictures` to `target` in the background, one decode each
+    // (ahead::refitPicture, with the stamps of the files they were read
+    // from where known, else invalid stamps); `done` gets each result, with
+    // its index, on this object's thread.
+    void refit(const QList<QImage>& pictures, const QList<FileStamp>& stamps, const QSize& target,
+               std::function<void(qsizetype, const QImage&)> done);
+    // Waits for every refit running.
+    void waitForRefits();
+
+private:
+    ahead::PicturePreparer preparer_;
+    ahead::BatchStager stager_;
+    QFutureSynchronizer<void> refits_;
+    QList<QImage> retired_;
+};

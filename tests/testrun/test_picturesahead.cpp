@@ -1,0 +1,693 @@
+// Pictures decoded ahead: the next record's (buffer off) and the next
+// batch's (buffer on). What comes out must be what reading the file at that
+// moment gives; only the moment of decoding differs.
+#include "runfixture.h"
+#include "app/mainform.h"
+#include "app/windows.h"
+#include "support/testmain.h"
+#include "settings/optionsform.h"
+#include "testrun/pictureview.h"
+#include "imagelist/stringgrid.h"
+#include "testrun/imagebuffer.h"
+#include "testrun/picturesahead.h"
+#include "testrun/runahead.h"
+
+#include <QCheckBox>
+#include <QDeadlineTimer>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QFile>
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
+
+#include <atomic>
+#include <map>
+#include <memory>
+
+using namespace ahead;
+
+namespace {
+const QSize kArea(400, 300);
+
+QString writePicture(const QString& path, QColor color, QSize size = {320, 240})
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(color);
+    image.save(path);
+    return path;
+}
+
+QColor centre(const QImage& image)
+{
+    return image.pixelColor(image.rect().center());
+}
+
+// Sets a file's time of last write, so that a test decides whether two
+// versions of a file tell apart by time.
+void setModified(const QString& path, const QDateTime& when)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(when, QFileDevice::FileModificationTime));
+}
+
+// The real decoding, counted.
+struct Counted {
+    std::shared_ptr<std::atomic<int>> calls = std::make_shared<std::atomic<int>>(0);
+    Decoder inner = decodeForScreen;
+    Decoder decoder() const
+    {
+        return [calls = calls, inner = inner](const QString& f, const QSize& t) {
+            ++*calls;
+            return inner(f, t);
+        };
+    }
+    int count() const { return calls->load(); }
+};
+
+// Waits (without sleeping) until `ready` holds; false after 10 s.
+template <typename Ready>
+bool spinUntil(Ready ready)
+{
+    QDeadlineTimer deadline(10000);
+    while (!ready()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::yieldCurrentThread();
+    }
+    return true;
+}
+
+// Finishes what was queued on a pool, so that counts are final.
+void settle(QThreadPool& pool)
+{
+    pool.waitForDone();
+}
+
+bool samePictures(const QList<Decoded>& got, const QList<LoadedPicture>& expected)
+{
+    if (got.size() != expected.size())
+        return false;
+    for (qsizetype i = 0; i < got.size(); ++i) {
+        const LoadedPicture& a = got[i].picture;
+        const LoadedPicture& b = expected[i];
+        if (a.ok() != b.ok() || a.error != b.error || a.image != b.image) {
+            qWarning() << "picture" << i << "differs:" << a.error << b.error << a.image.size() << b.image.size();
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
+class TestPicturesAhead : public QObject {
+    Q_OBJECT
+private slots:
+    void stampTellsFileVersionsApart()
+    {
+        QTemporaryDir dir;
+        const QString a = writePicture(dir.filePath("a.bmp"), Qt::red);
+        const QDateTime when = QDateTime::currentDateTime().addSecs(-60);
+        setModified(a, when);
+        const FileStamp first = stampFile(a);
+        QVERIFY(first.exists);
+        QCOMPARE(first.path, a);
+        QCOMPARE(stampFile(a), first);
+        // Rewritten in place, same size, same time: still the same stamp (the
+        // limit of what a stamp can tell without reading).
+        writePicture(a, Qt::blue);
+        setModified(a, when);
+        QCOMPARE(stampFile(a), first);
+        // Another time of last write.
+        setModified(a, when.addMSecs(1));
+        QVERIFY(stampFile(a) != first);
+        // Replaced by another file of the same size and time.
+        const QString b = writePicture(dir.filePath("b.bmp"), Qt::green);
+        setModified(b, when);
+        setModified(a, when);
+        const FileStamp before = stampFile(a);
+        QVERIFY(QFile::remove(a));
+        QVERIFY(QFile::rename(b, a));
+        QVERIFY(stampFile(a) != before);
+        // Relative names resolve against the current folder; a folder is no file.
+        QVERIFY(!stampFile(dir.path()).exists);
+        QVERIFY(!stampFile(dir.filePath("missing.bmp")).exists);
+        QVERIFY(!stampFile(QString()).exists);
+    }
+
+    void preparedPictureOnlyForTheSameFileAndSize_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("used");
+        QTest::newRow("unchanged") << "none" << true;
+        QTest::newRow("rewritten, new time") << "rewrite" << false;
+        QTest::newRow("same bytes, new time") << "touch" << false;
+        QTest::newRow("replaced by another file, same size and time") << "replace" << false;
+        QTest::newRow("other size") << "size" << false;
+        QTest::newRow("other file asked for") << "other" << false;
+    }
+    void preparedPictureOnlyForTheSameFileAndSize()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, used);
+        QTemporaryDir dir;
+        const QString file = writePicture(dir.filePath("p.bmp"), Qt::red);
+        const QString other = writePicture(dir.filePath("q.bmp"), Qt::yellow);
+        const QDateTime when = QDateTime::currentDateTime().addSecs(-60);
+        setModified(file, when);
+        Counted counted;
+        QThreadPool pool;
+        PicturePreparer preparer(counted.decoder(), &pool);
+        preparer.prepare(file, kArea);
+        QCOMPARE(preparer.preparedPath(), file);
+        settle(pool);
+        QCOMPARE(counted.count(), 1);
+
+        QString asked = file;
+        QSize size = kArea;
+        QColor expected = Qt::red;
+        if (change == "rewrite") {
+            writePicture(file, Qt::blue);
+            setModified(file, when.addSecs(1));
+            expected = Qt::blue;
+        } else if (change == "touch") {
+            setModified(file, when.addSecs(1));
+        } else if (change == "replace") {
+            const QString fresh = writePicture(dir.filePath("fresh.bmp"), Qt::blue);
+            setModified(fresh, when);
+            QVERIFY(QFile::remove(file));
+            QVERIFY(QFile::rename(fresh, file));
+            expected = Qt::blue;
+        } else if (change == "size") {
+            size = QSize(200, 100);
+        } else if (change == "other") {
+            asked = other;
+            expected = Qt::yellow;
+        }
+        const LoadedPicture picture = preparer.take(asked, size);
+        QVERIFY(picture.ok());
+        QCOMPARE(centre(picture.image), expected);
+        QCOMPARE(picture.image.size(), fitRect({320, 240}, size).size());
+        // Exactly what reading the file now gives, whichever way it came.
+        QCOMPARE(picture.image, decodeForScreen(asked, size).image);
+        QCOMPARE(preparer.counts().used, used ? 1 : 0);
+        QCOMPARE(preparer.counts().loadedNow, used ? 0 : 1);
+        QCOMPARE(counted.count(), used ? 1 : 2);
+        // Spent: the same file again is read again.
+        QVERIFY(preparer.preparedPath().isEmpty());
+        preparer.take(asked, size);
+        QCOMPARE(counted.count(), used ? 2 : 3);
+    }
+
+    void preparedFailureComesBackAsThatFailure()
+    {
+        QTemporaryDir dir;
+        const QString bad = dir.filePath("bad.jpg");
+        QFile f(bad);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("\xff\xd8\xff\xe0 not a picture");
+        f.close();
+        const LoadedPicture direct = loadPicture(bad, kArea);
+        QVERIFY(!direct.ok());
+        QThreadPool pool;
+        PicturePreparer preparer(decodeForScreen, &pool);
+        preparer.prepare(bad, kArea);
+        settle(pool);
+        const LoadedPicture taken = preparer.take(bad, kArea);
+        QCOMPARE(preparer.counts().used, 1);
+        QVERIFY(!taken.ok());
+        QCOMPARE(taken.error, direct.error);
+        // A missing file is not prepared at all; asking for it reads it now.
+        preparer.prepare(dir.filePath("missing.bmp"), kArea);
+        QVERIFY(preparer.preparedPath().isEmpty());
+        QCOMPARE(preparer.take(dir.filePath("missing.bmp"), kArea).error,
+                 loadPicture(dir.filePath("missing.bmp"), kArea).error);
+    }
+
+    void pressDuringTheDecodeWaitsForIt()
+    {
+        // The decode is held until the taker is waiting for it: a take that
+        // decoded a second time, or took nothing, would fail below.
+        QTemporaryDir dir;
+        const QString file = writePicture(dir.filePath("p.bmp"), Qt::red);
+        QThreadPool pool;
+        auto calls = std::make_shared<std::atomic<int>>(0);
+        auto started = std::make_shared<QSemaphore>();
+        PicturePreparer* self = nullptr;
+        PicturePreparer preparer(
+            [&self, calls, started](const QString& f, const QSize& t) {
+                ++*calls;
+                started->release();
+                spinUntil([&] { return self->waiting(); });
+                return decodeForScreen(f, t);
+            },
+            &pool);
+        self = &preparer;
+        preparer.prepare(file, kArea);
+        QVERIFY(started->tryAcquire(1, 10000));
+        const LoadedPicture picture = preparer.take(file, kArea);
+        QVERIFY(picture.ok());
+        QCOMPARE(centre(picture.image), QColor(Qt::red));
+        QCOMPARE(calls->load(), 1);
+        QCOMPARE(preparer.counts().waited, 1);
+        QCOMPARE(preparer.counts().used, 1);
+    }
+
+    void pressBeforeTheDecodeStartedDecodesOnce()
+    {
+        // Every thread of the pool is busy: the take decodes the picture
+        // itself, and the queued decode never runs.
+        QTemporaryDir dir;
+        const QString file = writePicture(dir.filePath("p.bmp"), Qt::red);
+        QThreadPool pool;
+        pool.setMaxThreadCount(1);
+        QSemaphore hold;
+        pool.start([&hold] { hold.acquire(); });
+        Counted counted;
+        PicturePreparer preparer(counted.decoder(), &pool);
+        preparer.prepare(file, kArea);
+        const LoadedPicture picture = preparer.take(file, kArea);
+        hold.release();
+        settle(pool);
+        QVERIFY(picture.ok());
+        QCOMPARE(counted.count(), 1);
+        QCOMPARE(preparer.counts().used, 1);
+        QCOMPARE(preparer.counts().waited, 0);
+    }
+
+    void stagedBatchIsTheBatchLoadedAtTheMiss_data()
+    {
+        QTest::addColumn<QString>("scenario");
+        QTest::newRow("all staged, unchanged") << "unchanged";
+        QTest::newRow("a failing file in the middle") << "failing";
+        QTest::newRow("two files rewritten after staging") << "rewritten";
+        QTest::newRow("another batch staged than asked for") << "shifted";
+        QTest::newRow("budget holds two pictures") << "budget";
+        QTest::newRow("one file twice") << "twice";
+        QTest::newRow("staged at another size") << "size";
+        QTest::newRow("nothing staged") << "none";
+    }
+    void stagedBatchIsTheBatchLoadedAtTheMiss()
+    {
+        QFETCH(QString, scenario);
+        QTemporaryDir dir;
+        QStringList files;
+        for (int i = 0; i < 6; ++i)
+            files << writePicture(dir.filePath(QStringLiteral("p%1.bmp").arg(i)), QColor::fromHsv(i * 50, 200, 200),
+                                  QSize(320 + 10 * i, 240));
+        const QDateTime when = QDateTime::currentDateTime().addSecs(-60);
+        for (const QString& f : files)
+            setModified(f, when);
+        QStringList staged = files.mid(0, 5);
+        QStringList asked = staged;
+        QSize stageSize = kArea;
+        qint64 budget = kStagingBudgetBytes;
+        int expectUsed = 5;
+        if (scenario == "failing") {
+            QFile bad(files[2]);
+            QVERIFY(bad.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            bad.write("BM not really");
+            bad.close();
+        } else if (scenario == "shifted") {
+            asked = files.mid(1, 5);
+            expectUsed = 4;
+        } else if (scenario == "budget") {
+            budget = qint64(kArea.width()) * kArea.height() * 4 * 2;
+            expectUsed = 2;
+        } else if (scenario == "twice") {
+            staged = asked = QStringList{files[0], files[1], files[0], files[2]};
+            expectUsed = 4;
+        } else if (scenario == "size") {
+            stageSize = QSize(640, 480);
+            expectUsed = 0;
+        } else if (scenario == "none") {
+            staged.clear();
+            expectUsed = 0;
+        }
+        Counted counted;
+        counted.inner = decodeForBuffer;
+        QThreadPool pool;
+        BatchStager stager(counted.decoder(), &pool, budget);
+        stager.stage(staged, stageSize);
+        settle(pool);
+        QCOMPARE(stager.stagedFiles(), staged.mid(0, stagingLimit(stageSize, budget)));
+        if (scenario == "rewritten") {
+            writePicture(files[1], Qt::black, {330, 240});
+            writePicture(files[3], Qt::white, {350, 240});
+            setModified(files[3], when.addSecs(5));
+            expectUsed = 3;
+        }
+        const int decodedAhead = counted.count();
+        const QList<Decoded> got = stager.take(asked, kArea);
+        QVERIFY(samePictures(got, imagebuffer::loadAll(asked, kArea)));
+        QCOMPARE(stager.counts().used, expectUsed);
+        QCOMPARE(stager.counts().loadedNow, int(asked.size()) - expectUsed);
+        QCOMPARE(counted.count() - decodedAhead, int(asked.size()) - expectUsed);
+        QVERIFY(stager.stagedFiles().isEmpty());
+        if (scenario == "failing") {
+            QVERIFY(!got[2].picture.ok());
+            QVERIFY(got[1].picture.ok() && got[3].picture.ok());
+        }
+        // Each comes with the stamp of the file it was read from.
+        for (qsizetype i = 0; i < asked.size(); ++i)
+            QCOMPARE(got[i].stamp, stampFile(asked[i]));
+    }
+
+    void stagedDecodeRunningWhenTheMissComesIsWaitedFor()
+    {
+        QTemporaryDir dir;
+        const QStringList files{writePicture(dir.filePath("a.bmp"), Qt::red),
+                                writePicture(dir.filePath("b.bmp"), Qt::green)};
+        QThreadPool pool;
+        pool.setMaxThreadCount(1);
+        auto calls = std::make_shared<std::atomic<int>>(0);
+        auto started = std::make_shared<QSemaphore>();
+        BatchStager* self = nullptr;
+        BatchStager stager(
+            [&self, calls, started](const QString& f, const QSize& t) {
+                // The first (staged) decode is held; the one made at the
+                // miss is not.
+                if (++*calls == 1) {
+                    started->release();
+                    spinUntil([&] { return self->waiting(); });
+                }
+                return decodeForBuffer(f, t);
+            },
+            &pool);
+        self = &stager;
+        stager.stage(files, kArea);
+        // a.bmp is decoding; b.bmp waits for the pool and is taken over by
+        // the miss.
+        QVERIFY(started->tryAcquire(1, 10000));
+        const QList<Decoded> got = stager.take(files, kArea);
+        settle(pool);
+        QCOMPARE(got.size(), 2);
+        QCOMPARE(centre(got[0].picture.image), QColor(Qt::red));
+        QCOMPARE(centre(got[1].picture.image), QColor(Qt::green));
+        QCOMPARE(calls->load(), 2);
+        QCOMPARE(stager.counts().used, 1);
+        QCOMPARE(stager.counts().waited, 1);
+        QCOMPARE(stager.counts().loadedNow, 1);
+    }
+
+    void stagingIsBoundedByMemory()
+    {
+        QCOMPARE(stagingLimit({1920, 1080}), 64);
+        QCOMPARE(stagingLimit({3840, 2160}), 16);
+        QCOMPARE(stagingLimit({20000, 20000}), 1);
+    }
+
+    void nextMissIsTheFirstRowNotHeld()
+    {
+        StringGrid grid;
+        std::vector<GridRow> rows{{"Image", "Label", "Filename", "Reaction time"}};
+        const QStringList names{"a", "b", "c", "a", "d"};
+        for (int n = 1; n <= names.size(); ++n)
+            rows.push_back({QString::number(n), {}, names[n - 1], {}});
+        rows.push_back({});
+        grid.setAllRows(std::move(rows));
+        const auto held = [](const QStringList& files) {
+            return [files](const QString& f) { return files.contains(f); };
+        };
+        QCOMPARE(imagebuffer::nextMissRow(grid, 1, held({"a", "b"})), 3);
+        QCOMPARE(imagebuffer::nextMissRow(grid, 2, held({"b", "c", "a"})), 5);
+        QCOMPARE(imagebuffer::nextMissRow(grid, 1, held({"a", "b", "c", "d"})), 6); // the trailing row
+        QCOMPARE(imagebuffer::nextMissRow(grid, 5, held({})), 6);
+    }
+
+    void runDecodesAheadWhatComesNext()
+    {
+        QTemporaryDir dir;
+        QStringList files;
+        StringGrid grid;
+        std::vector<GridRow> rows{{"Image", "Label", "Filename", "Reaction time"}};
+        for (int n = 1; n <= 5; ++n) {
+            files << writePicture(dir.filePath(QStringLiteral("p%1.bmp").arg(n)), QColor::fromHsv(n * 60, 200, 200));
+            rows.push_back({QString::number(n), {}, files.last(), {}});
+        }
+        rows.push_back({});
+        grid.setAllRows(std::move(rows));
+        const auto size = [] { return 2; };
+        const auto held = [&](const QStringList& buffer) {
+            return [buffer](const QString& f) { return buffer.contains(f); };
+        };
+        RunAhead ahead;
+        // Buffer off: the next record's picture, at the area's size.
+        ahead.presented(grid, 1, false, kArea, size, held({}));
+        QCOMPARE(ahead.preparer().preparedPath(), files[1]);
+        QCOMPARE(ahead.preparer().preparedSize(), kArea);
+        // The area grows (full screen): prepared again at the new size.
+        const QSize full(800, 600);
+        ahead.retarget(full);
+        QCOMPARE(ahead.preparer().preparedSize(), full);
+        QCOMPARE(ahead.preparer().take(files[1], full).image.size(), QSize(800, 600));
+        QCOMPARE(ahead.preparer().counts().used, 1);
+        // The last record: nothing follows.
+        ahead.presented(grid, 5, false, kArea, size, held({}));
+        QVERIFY(ahead.preparer().preparedPath().isEmpty());
+
+        // Buffer on at size 2, records 1 and 2 buffered: the next miss is
+        // record 3, which loads records 3 and 4.
+        ahead.presented(grid, 1, false, kArea, size, held({}));
+        ahead.presented(grid, 1, true, kArea, size, held(files.mid(0, 2)));
+        QVERIFY(ahead.preparer().preparedPath().isEmpty());
+        QCOMPARE(ahead.stager().stagedFiles(), files.mid(2, 2));
+        ahead.retarget(full);
+        QCOMPARE(ahead.stager().stagedSize(), full);
+        QCOMPARE(ahead.stager().stagedFiles(), files.mid(2, 2));
+        // A file of the batch is buffered already (a name repeated): the
+        // miss comes later.
+        ahead.presented(grid, 1, true, kArea, size, held(files.mid(0, 3)));
+        QCOMPARE(ahead.stager().stagedFiles(), files.mid(3, 2));
+
+        // The pictures held are brought to the new size in the background.
+        const Decoded shown = decodeStamped(decodeForScreen, files[0], kArea);
+        const QImage other = decodeForScreen(files[2], kArea).image;
+        std::map<qsizetype, QImage> refitted;
+        ahead.refit({shown.picture.image, other}, {shown.stamp}, full,
+                    [&](qsizetype i, const QImage& done) { refitted[i] = done; });
+        QTRY_COMPARE(refitted.size(), size_t(2));
+        QCOMPARE(refitted[0], decodeForScreen(files[0], full).image);
+        // No stamp known: scaled.
+        QCOMPARE(refitted[1].size(), QSize(800, 600));
+    }
+
+    void refitDecodesAgainOnlyWhileTheFileIsUnchanged()
+    {
+        QTemporaryDir dir;
+        const QString file = writePicture(dir.filePath("p.bmp"), Qt::red, {400, 300});
+        const FileStamp stamp = stampFile(file);
+        const QImage held = decodeForScreen(file, {320, 240}).image;
+        QCOMPARE(held.size(), QSize(320, 240));
+        // Fits already: kept as it is.
+        QCOMPARE(refitPicture(held, stamp, {640, 240}), held);
+        // Unchanged file: decoded at the new size.
+        const QImage again = refitPicture(held, stamp, {800, 600});
+        QCOMPARE(again, decodeForScreen(file, {800, 600}).image);
+        // Changed since: the held picture, scaled; the new file is not shown.
+        writePicture(file, Qt::blue, {400, 300});
+        setModified(file, QDateTime::currentDateTime().addSecs(10));
+        const QImage scaled = refitPicture(held, stamp, {800, 600});
+        QCOMPARE(scaled.size(), QSize(800, 600));
+        QCOMPARE(centre(scaled), QColor(Qt::red));
+    }
+};
+
+FLICKMARROW_TEST(TestPicturesAhead)
+
+// The same in the real run window: what the subject sees and what the
+// operator reads must be what reading at the press gave.
+class TestDecodingAheadInARun : public QObject {
+    Q_OBJECT
+    static QString memo() { return MainForm->bufferDisplay->toPlainText(); }
+
+private slots:
+    void nextPictureUsedOnlyWhileItsFileIsUnchanged_data()
+    {
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("unchanged") << false;
+        QTest::newRow("replaced before the press") << true;
+    }
+    void nextPictureUsedOnlyWhileItsFileIsUnchanged()
+    {
+        QFETCH(bool, replaced);
+        RunFixture run;
+        const QString b = run.picture("b.bmp", Qt::green);
+        run.records({run.picture("a.bmp", Qt::red), b, run.picture("c.bmp", Qt::blue)});
+        run.clock->set({QTime(12, 0)});
+        run.onRun([&](TRunForm& f) {
+            QTRY_VERIFY(!f.clockAwaitsPaint());
+            // Record 2's picture is decoded ahead at the size of the area.
+            QTRY_COMPARE(f.ahead().preparer().preparedSize(), f.Image1->size());
+            QCOMPARE(f.ahead().preparer().preparedPath(), b);
+            if (replaced) {
+                run.picture("b.bmp", Qt::yellow);
+                setModified(b, QDateTime::currentDateTime().addSecs(10));
+            }
+            const AheadCounts before = f.ahead().preparer().counts();
+            run.clock->set({QTime(12, 0, 2), QTime(12, 0, 2, 500)});
+            run.press();
+            QCOMPARE(run.shownColor(), replaced ? QColor(Qt::yellow) : QColor(Qt::green));
+            QCOMPARE(f.ahead().preparer().counts().used - before.used, replaced ? 0 : 1);
+            QCOMPARE(f.Image1->picture().size(), fitRect({320, 240}, f.Image1->size()).size());
+            // And record 3's is on its way.
+            QCOMPARE(f.ahead().preparer().preparedPath(), run.app.path("c.bmp"));
+            run.clock->set({QTime(12, 0, 3)});
+            f.End2->trigger();
+        });
+        run.app.main().RunTest();
+        QVERIFY(!run.leftOpen);
+        QCOMPARE(run.grid().cell(3, 1), QStringLiteral("2"));
+        QVERIFY(!run.grid().cell(3, 2).isEmpty());
+    }
+
+    void preparedFailureIsReportedAtItsRecord()
+    {
+        RunFixture run;
+        run.app.writeFile("bad.jpg", "\xff\xd8\xff\xe0 not a picture");
+        run.records({run.picture("a.bmp", Qt::red), run.app.path("bad.jpg"), run.picture("c.bmp", Qt::blue)});
+        run.clock->set({QTime(12, 0)});
+        run.onRun([&](TRunForm& f) {
+            QTRY_VERIFY(!f.clockAwaitsPaint());
+            // Decoding it ahead says nothing yet.
+            QTRY_COMPARE(f.ahead().preparer().preparedSize(), f.Image1->size());
+            const QString before = run.app.main().statusText();
+            QVERIFY(before != QStringLiteral("Error opening image!"));
+            run.clock->set({QTime(12, 0, 2), QTime(12, 0, 2, 500)});
+            run.press();
+            QCOMPARE(f.ahead().preparer().counts().used, 1);
+            QCOMPARE(run.app.main().statusText(), QStringLiteral("Error opening image!"));
+            QCOMPARE(run.shownColor(), QColor(Qt::red));
+            run.clock->set({QTime(12, 0, 5)});
+            run.press();
+            QCOMPARE(run.shownColor(), QColor(Qt::blue));
+            run.clock->set({QTime(12, 0, 7)});
+            f.End2->trigger();
+        });
+        run.app.main().RunTest();
+        QCOMPARE(run.grid().cell(3, 2), QString());
+        QCOMPARE(run.grid().cell(3, 3), QStringLiteral("1.999"));
+        QCOMPARE(run.app.main().statusText(), QStringLiteral("Running test completed. 1 picture not shown: record 2."));
+    }
+
+    void stagedBatchLeavesWhatLoadingAtTheMissLeaves_data()
+    {
+        QTest::addColumn<bool>("staged");
+        QTest::addColumn<bool>("failing");
+        QTest::newRow("staged") << true << false;
+        QTest::newRow("loaded at the miss") << false << false;
+        QTest::newRow("staged, a later file fails") << true << true;
+        QTest::newRow("loaded at the miss, a later file fails") << false << true;
+    }
+    void stagedBatchLeavesWhatLoadingAtTheMissLeaves()
+    {
+        QFETCH(bool, staged);
+        QFETCH(bool, failing);
+        RunFixture run;
+        OptionsForm->bufferCheckBox->setChecked(true);
+        OptionsForm->bufferSize->setValue(3);
+        QStringList files;
+        for (int i = 1; i <= 7; ++i)
+            files << run.picture(QStringLiteral("p%1.bmp").arg(i), QColor::fromHsv(i * 45, 220, 230));
+        if (failing)
+            run.app.writeFile("p5.bmp", "BM not a bitmap");
+        run.records(files);
+        run.clock->set({QTime(12, 0)});
+        QString memoAtMiss;
+        run.onRun([&](TRunForm& f) {
+            QTRY_VERIFY(!f.clockAwaitsPaint());
+            // While records 1-3 are presented, the batch of record 4 is staged.
+            QTRY_COMPARE(f.ahead().stager().stagedFiles(), files.mid(3, 3));
+            QTRY_COMPARE(f.ahead().stager().stagedSize(), f.Image1->size());
+            QTRY_COMPARE(f.ahead().stager().stagedDone(), 3);
+            for (int s = 1; s <= 2; ++s) {
+                run.clock->set({QTime(12, 0, s)});
+                run.press();
+            }
+            if (!staged)
+                f.ahead().stager().clear();
+            memoAtMiss = memo();
+            run.clock->set({QTime(12, 0, 3)});
+            run.press(); // record 4: the miss
+            QCOMPARE(run.shownColor(), QColor(QColor::fromHsv(4 * 45, 220, 230).rgb()));
+            QCOMPARE(f.ahead().stager().counts().used, staged ? 3 : 0);
+            if (failing)
+                QCOMPARE(run.app.main().statusText(), QStringLiteral("Error filling image buffer!"));
+            run.clock->set({QTime(12, 0, 4)});
+            f.End2->trigger();
+        });
+        run.app.main().RunTest();
+        QVERIFY(!run.leftOpen);
+        const TRunForm& f = run.form();
+        if (failing) {
+            QCOMPARE(f.BufferedFiles, files.mid(3, 1));
+            QCOMPARE(memo(), memoAtMiss);
+            QCOMPARE(run.app.main().statusText(), QStringLiteral("Running test completed."));
+        } else {
+            QCOMPARE(f.BufferedFiles, files.mid(3, 3));
+            QCOMPARE(memo(), (QStringList{"BUFFER CONTENT", "Buffered filenames (3):"} + files.mid(3, 3)
+                              + QStringList{"Number of buffered images: 3"})
+                                 .join(QLatin1Char('\n')));
+        }
+        QCOMPARE(f.BufferedPaths.size(), f.BufferedFiles.size());
+        QCOMPARE(f.BufferedStamps.size(), f.BufferedFiles.size());
+        // Each buffered picture is its file read at the area's size.
+        for (qsizetype i = 0; i < f.BufferedPictures.size(); ++i)
+            QCOMPARE(f.BufferedPictures[i], decodeForBuffer(f.BufferedFiles[i], f.Image1->size()).image);
+        // Record 4, the miss, was shown and timed.
+        QVERIFY(!run.grid().cell(3, 4).isEmpty());
+    }
+
+    void fullScreenBringsPicturesToTheNewSize_data()
+    {
+        QTest::addColumn<bool>("buffer");
+        QTest::newRow("buffer off") << false;
+        QTest::newRow("buffer on") << true;
+    }
+    void fullScreenBringsPicturesToTheNewSize()
+    {
+        QFETCH(bool, buffer);
+        RunFixture run;
+        OptionsForm->bufferCheckBox->setChecked(buffer);
+        OptionsForm->bufferSize->setValue(2);
+        QStringList files;
+        for (int i = 1; i <= 5; ++i)
+            files << run.picture(QStringLiteral("p%1.bmp").arg(i), QColor::fromHsv(i * 60, 220, 230), {400, 100});
+        run.records(files);
+        run.clock->set({QTime(12, 0)});
+        const auto fitted = [](const TRunForm& f) { return fitRect({400, 100}, f.Image1->size()).size(); };
+        run.onRun([&](TRunForm& f) {
+            QTRY_VERIFY(!f.clockAwaitsPaint());
+            QTRY_COMPARE(f.Image1->picture().size(), fitted(f));
+            const QSize windowed = f.Image1->size();
+            QTest::keyClick(&f, Qt::Key_F, Qt::ControlModifier);
+            QTRY_VERIFY(f.Image1->size() != windowed);
+            // The picture on screen, the buffer and what is decoded ahead
+            // follow the new size.
+            QTRY_COMPARE(f.Image1->picture().size(), fitted(f));
+            QTRY_COMPARE(buffer ? f.ahead().stager().stagedSize() : f.ahead().preparer().preparedSize(),
+                         f.Image1->size());
+            for (const QImage& p : f.BufferedPictures)
+                QTRY_COMPARE(p.size(), fitted(f));
+            const AheadCounts before = buffer ? f.ahead().stager().counts() : f.ahead().preparer().counts();
+            for (int s = 1; s <= 2; ++s) {
+                run.clock->set({QTime(12, 0, s)});
+                run.press(); // record 2 (buffered or prepared), then 3 (staged or prepared)
+                QCOMPARE(f.Image1->picture().size(), fitted(f));
+                QCOMPARE(run.shownColor(), QColor(QColor::fromHsv((s + 1) * 60, 220, 230).rgb()));
+            }
+            const AheadCounts after = buffer ? f.ahead().stager().counts() : f.ahead().preparer().counts();
+            QCOMPARE(after.used - before.used, 2);
+            QCOMPARE(after.loadedNow, before.loadedNow);
+            run.clock->set({QTime(12, 0, 4)});
+            f.End2->trigger();
+        });
+        run.app.main().RunTest();
+        QVERIFY(!run.leftOpen);
+    }
+};
+
+FLICKMARROW_TEST(TestDecodingAheadInARun)
+#include "test_picturesahead.moc"
