@@ -23,6 +23,12 @@ until_true "[[ -z \$(visible \"^Options\$\") ]]"
 
 xdotool windowfocus --sync "$main" key ctrl+Home F9
 point_at_run_window
+# The run decodes the next record's picture while the current one is shown;
+# touching the file once that is done makes the prepared picture stale, so
+# record 2 is decoded at the press, as when the subject answers before the
+# work ahead is done.
+sleep 3
+touch "$work/big2.jpg"
 # Two presses 10 ms apart: the second comes while record 2's picture is
 # being decoded (a noisy 24-megapixel JPEG takes a good part of a second).
 # Then the subject answers record 2 two seconds later, and record 3.
