@@ -1,9 +1,12 @@
 #include "app/aboutform.h"
+#include "support/appfont.h"
 #include "support/testmain.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+
+#include <memory>
 
 class TestAboutForm : public QObject {
     Q_OBJECT
@@ -41,14 +44,12 @@ private slots:
     void labelsInsideTheWindow()
     {
         QFETCH(int, pointSize);
-        const QFont oldFont = QApplication::font();
-        if (pointSize > 0) {
-            QFont font = oldFont;
-            font.setPointSize(pointSize);
-            QApplication::setFont(font);
+        std::unique_ptr<TAboutForm> made;
+        {
+            const ScopedAppFont font(pointSize);
+            made = std::make_unique<TAboutForm>();
         }
-        TAboutForm about;
-        QApplication::setFont(oldFont);
+        TAboutForm& about = *made;
         QVERIFY(about.width() >= 385 && about.height() >= 185);
         QCOMPARE(about.minimumSize(), about.maximumSize());
         QCOMPARE(about.size(), about.minimumSize());

@@ -5,6 +5,7 @@
 #include "settings/optionsform.h"
 #include "testrun/runform.h"
 #include "support/appfixture.h"
+#include "support/appfont.h"
 #include "support/testmain.h"
 
 #include <QAction>
@@ -459,12 +460,7 @@ private slots:
     void statusLineHoldsItsText()
     {
         QFETCH(int, pointSize);
-        const QFont oldFont = QApplication::font();
-        if (pointSize > 0) {
-            QFont font = oldFont;
-            font.setPointSize(pointSize);
-            QApplication::setFont(font);
-        }
+        const ScopedAppFont font(pointSize);
         AppFixture app;
         app.create();
         app.main().show();
@@ -475,7 +471,6 @@ private slots:
         QTRY_VERIFY2(label->contentsRect().height() >= needed,
                      qPrintable(QStringLiteral("%1 < %2").arg(label->contentsRect().height()).arg(needed)));
         QVERIFY(app.main().MainStatusBar->height() >= 19);
-        QApplication::setFont(oldFont);
     }
 
     void aboutChangesNothing()
