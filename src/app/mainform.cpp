@@ -205,18 +205,8 @@ bool TMainForm::OpenListAtStart(const QString& path)
 {
     // After OK the options dialog holds the stored options, and a run reads
     // them there.
-    if (OptionsForm) {
-        TOptionsForm& form = *OptionsForm;
-        form.delimiterCombobox->setEditText(QString(options.Delimiter));
-        form.quotingCombobox->setEditText(QString(options.Quoting));
-        form.mediaCheckBox->setChecked(options.PlayMedia);
-        form.mediaInterval->setValue(options.MediaInterval);
-        form.mediaFile->setText(options.MediaFile);
-        form.bufferCheckBox->setChecked(options.UseBuffer);
-        form.bufferSize->setValue(options.BufferSize);
-        form.UpdateMediaControls();
-        form.UpdateBufferControls();
-    }
+    if (OptionsForm)
+        OptionsForm->showOptions(options);
     return OpenList(path);
 }
 

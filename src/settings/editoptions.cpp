@@ -26,15 +26,7 @@ bool TMainForm::EditOptions()
         if (!OptionsForm)
             throw std::logic_error("no options dialog");
         TOptionsForm& form = *OptionsForm;
-        form.delimiterCombobox->setEditText(QString(options.Delimiter));
-        form.quotingCombobox->setEditText(QString(options.Quoting));
-        form.mediaCheckBox->setChecked(options.PlayMedia);
-        form.mediaInterval->setValue(options.MediaInterval);
-        form.mediaFile->setText(options.MediaFile);
-        form.bufferCheckBox->setChecked(options.UseBuffer);
-        form.bufferSize->setValue(options.BufferSize);
-        form.UpdateMediaControls();
-        form.UpdateBufferControls();
+        form.showOptions(options);
 
         if (dialogs().exec(form) != QDialog::Accepted)
             return false;

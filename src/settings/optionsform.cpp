@@ -178,6 +178,19 @@ TOptionsForm::TOptionsForm(QWidget* parent)
     UpdateMediaControls();
 }
 
+void TOptionsForm::showOptions(const Options& options)
+{
+    delimiterCombobox->setEditText(QString(options.Delimiter));
+    quotingCombobox->setEditText(QString(options.Quoting));
+    mediaCheckBox->setChecked(options.PlayMedia);
+    mediaInterval->setValue(options.MediaInterval);
+    mediaFile->setText(options.MediaFile);
+    bufferCheckBox->setChecked(options.UseBuffer);
+    bufferSize->setValue(options.BufferSize);
+    UpdateMediaControls();
+    UpdateBufferControls();
+}
+
 void TOptionsForm::UpdateMediaControls()
 {
     try {

@@ -1,5 +1,6 @@
 #pragma once
 #include "common/dialogs.h"
+#include "settings/options.h"
 
 #include <QDialog>
 #include <QSpinBox>
@@ -59,6 +60,9 @@ public:
 
     Dialogs::FileRequest mediaFileDialog;
 
+    // The controls show these stored options, as every showing of the dialog
+    // begins.
+    void showOptions(const Options& options);
     // Enables the interval, the media file and its button as media are on.
     void UpdateMediaControls();
     // Enables the buffer size as the buffer is on, and shows or hides the
