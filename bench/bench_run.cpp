@@ -62,6 +62,11 @@ public:
         return real_.timeOfDay();
     }
     qint64 monotonicMs() override { return real_.monotonicMs(); }
+    double timeOfDayAt(qint64 mono) override
+    {
+        reads.push_back(Clock::now());
+        return real_.timeOfDayAt(mono);
+    }
     QDateTime dateTime() override { return real_.dateTime(); }
     std::vector<Clock::time_point> reads;
 

@@ -48,16 +48,16 @@ static void initGuideResource()
 
 bool ShowBuiltInGuide(QWidget* parent, const QString& source)
 {
-    initGuideResource();
-    QFile file(source);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QString text = QString::fromUtf8(file.readAll());
-    if (text.trimmed().isEmpty())
-        return false;
-
+    // Shown again as the reader left it.
     auto* window = parent ? parent->findChild<QDialog*>(QStringLiteral("GuideWindow"), Qt::FindDirectChildrenOnly) : nullptr;
     if (!window) {
+        initGuideResource();
+        QFile file(source);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        const QString text = QString::fromUtf8(file.readAll());
+        if (text.trimmed().isEmpty())
+            return false;
         window = new QDialog(parent);
         window->setObjectName(QStringLiteral("GuideWindow"));
         window->setWindowTitle(QStringLiteral("Flickmarrow User's Guide"));
@@ -78,10 +78,9 @@ bool ShowBuiltInGuide(QWidget* parent, const QString& source)
         window->resize(size);
         if (!parent)
             window->setAttribute(Qt::WA_DeleteOnClose);
+        browser->setMarkdown(text);
+        fitPictures(*browser);
     }
-    auto* browser = window->findChild<QTextBrowser*>(QStringLiteral("guideText"));
-    browser->setMarkdown(text);
-    fitPictures(*browser);
     window->show();
     window->raise();
     window->activateWindow();

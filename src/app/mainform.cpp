@@ -11,19 +11,15 @@
 #include "testrun/runlog.h"
 
 #include <QAction>
-#include <QCheckBox>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScreen>
-#include <QSpinBox>
 #include <QStatusBar>
 #include <QVBoxLayout>
 

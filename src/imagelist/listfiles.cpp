@@ -92,6 +92,8 @@ bool TMainForm::SaveList(bool saveAs)
             rebasePictureNames(*ImageList, pictureFolder, QFileInfo(name).absolutePath());
         }
         enterFolderOf(ListFileName);
+        // Relative names now resolve against the list's new folder.
+        ImageList->recheckPictures();
         // The rows go from the grid straight into the file: rows 0 to
         // RowCount - 2, without the trailing empty row.
         const StringGrid& grid = *ImageList;

@@ -21,6 +21,9 @@ PictureCheck::PictureCheck(GridModel& model)
     connect(&model, &QAbstractItemModel::rowsRemoved, this, forget);
     connect(&model, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& from, const QModelIndex& to) {
+                // A reaction time written by a run changes nothing here.
+                if (from.column() > 2)
+                    return;
                 for (int r = from.row(); r <= to.row(); ++r)
                     answers_.erase(r + 1);
             });

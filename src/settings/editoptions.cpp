@@ -5,6 +5,7 @@
 #include "common/dialogs.h"
 #include "common/textfile.h"
 #include "common/workingdir.h"
+#include "imagelist/stringgrid.h"
 #include "settings/configfile.h"
 #include "settings/csvcharacters.h"
 #include "settings/optionsform.h"
@@ -60,6 +61,8 @@ bool TMainForm::EditOptions()
         if (!atomicfile::write(path, configfile::write(options)))
             throw std::runtime_error("configuration not written");
         workingdir::change(AppDir);
+        // A list never saved has its relative names in the working folder.
+        ImageList->recheckPictures();
         setStatus(QString::fromLatin1(kApplied));
         return true;
     } catch (...) {
@@ -74,7 +77,10 @@ bool TMainForm::LoadConfiguration()
         const QString path = configfile::locations(AppDir, ConfigFileName).read;
         if (!QFileInfo::exists(path))
             return true;
-        const std::optional<QByteArray> bytes = textfile::readBytes(path);
+        // Fifteen short lines; a pipe or device of that name must not hold
+        // up the start.
+        constexpr qint64 kMaxConfigBytes = 1 << 20;
+        const std::optional<QByteArray> bytes = textfile::readRegularFile(path, kMaxConfigBytes);
         if (!bytes)
             return false;
         const configfile::ReadResult read = configfile::read(*bytes, options);

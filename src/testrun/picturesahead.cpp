@@ -21,11 +21,13 @@ constexpr int kStagePriority = 0;
 // The nice value of the threads that decode ahead.
 constexpr int kBackgroundNice = 10;
 
-void submit(QThreadPool* pool, const std::shared_ptr<DecodeJob>& job, const Decoder& decoder, int priority)
+void submit(QThreadPool* pool, const std::shared_ptr<DecodeJob>& job, const Decoder& decoder, int priority,
+            bool yield)
 {
     pool->start(
-        [job, decoder] {
-            yieldToThePresentation();
+        [job, decoder, yield] {
+            if (yield)
+                yieldToThePresentation();
             if (job->claim())
                 job->run(decoder);
         },
@@ -53,9 +55,10 @@ Decoded waitFor(const DecodeJob& job, std::atomic<int>& waiting)
 void yieldToThePresentation()
 {
     // Once per thread: a lower scheduling priority (a higher nice value)
-    // than the GUI thread, so that a press finds a core even while the
-    // next pictures are being decoded. The GUI thread waits for such a
-    // decode only when it is idle anyway.
+    // than the GUI thread, so that a press finds a core even while batches
+    // are staged or pictures refitted. The next record's picture, which a
+    // press may wait for, is decoded at the usual priority
+    // (nextPicturePool).
     thread_local const bool lowered = [] {
         return ::setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), kBackgroundNice) == 0;
     }();
@@ -85,6 +88,18 @@ Decoded decodeStamped(const Decoder& decoder, const QString& fileName, const QSi
     decoded.stamp = stampFile(fileName);
     decoded.picture = decoder(fileName, target);
     return decoded;
+}
+
+QThreadPool& nextPicturePool()
+{
+    static QThreadPool pool;
+    static const bool once = [] {
+        pool.setMaxThreadCount(1);
+        pool.setObjectName(QStringLiteral("next picture"));
+        return true;
+    }();
+    Q_UNUSED(once);
+    return pool;
 }
 
 QThreadPool& backgroundPool()
@@ -146,7 +161,7 @@ Decoded DecodeJob::wait() const
 // --- PicturePreparer ---
 
 PicturePreparer::PicturePreparer(Decoder decoder, QThreadPool* pool)
-    : decoder_(std::move(decoder)), pool_(pool ? pool : &backgroundPool())
+    : decoder_(std::move(decoder)), pool_(pool ? pool : &nextPicturePool())
 {
 }
 
@@ -171,7 +186,7 @@ void PicturePreparer::prepare(const QString& fileName, const QSize& target)
     if (!stamp.exists || target.isEmpty())
         return;
     job_ = std::make_shared<DecodeJob>(fileName, stamp, target);
-    submit(pool_, job_, decoder_, kPreparePriority);
+    submit(pool_, job_, decoder_, kPreparePriority, false);
     ++counts_.started;
 }
 
@@ -254,7 +269,7 @@ void BatchStager::stage(const QStringList& files, const QSize& target)
         }
         auto job = std::make_shared<DecodeJob>(files[i], stamp, target);
         jobs_.push_back(job);
-        submit(pool_, job, decoder_, kStagePriority);
+        submit(pool_, job, decoder_, kStagePriority, true);
         ++counts_.started;
     }
     for (const auto& job : before)

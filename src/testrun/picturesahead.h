@@ -47,6 +47,9 @@ Decoded decodeStamped(const Decoder& decoder, const QString& fileName, const QSi
 // The threads that decode ahead: all cores but one, which stays free for the
 // presentation window.
 QThreadPool& backgroundPool();
+// The thread that decodes the next record's picture (buffer off), at the
+// usual priority: a press may wait for it.
+QThreadPool& nextPicturePool();
 // Called on a thread that decodes ahead: it gives way to the GUI thread.
 void yieldToThePresentation();
 

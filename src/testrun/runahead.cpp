@@ -63,6 +63,13 @@ void RunAhead::refit(const QList<QImage>& pictures, const QList<FileStamp>& stam
     }
 }
 
+void RunAhead::clear()
+{
+    preparer_.clear();
+    stager_.clear();
+    retired_.clear();
+}
+
 void RunAhead::waitForRefits()
 {
     refits_.waitForFinished();

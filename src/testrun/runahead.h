@@ -43,6 +43,9 @@ public:
                std::function<void(qsizetype, const QImage&)> done);
     // Waits for every refit running.
     void waitForRefits();
+    // The run is over: nothing more is decoded ahead for it, and what was
+    // prepared or staged is let go.
+    void clear();
 
 private:
     ahead::PicturePreparer preparer_;

@@ -25,7 +25,12 @@ SteadyRunClock::SteadyRunClock(std::unique_ptr<TimeSource> source)
 
 double SteadyRunClock::timeOfDay()
 {
-    return reactiontime::dayFraction(anchorMs_ + (source_->monotonicMs() - anchorMono_));
+    return timeOfDayAt(source_->monotonicMs());
+}
+
+double SteadyRunClock::timeOfDayAt(qint64 mono)
+{
+    return reactiontime::dayFraction(anchorMs_ + (mono - anchorMono_));
 }
 
 qint64 SteadyRunClock::monotonicMs()

@@ -34,6 +34,9 @@ public:
     // The monotonic clock in milliseconds, for the age of an input event
     // and the times of the run's record. Reading it never moves timeOfDay().
     virtual qint64 monotonicMs() = 0;
+    // The reading for the moment `mono` of the monotonic clock (now, or a
+    // moment ago), so that one reading of the monotonic clock serves both.
+    virtual double timeOfDayAt(qint64 mono) = 0;
     // The local date and time with offset, for the run's record.
     virtual QDateTime dateTime() = 0;
 };
@@ -47,6 +50,7 @@ public:
     explicit SteadyRunClock(std::unique_ptr<TimeSource> source = std::make_unique<SystemTimeSource>());
     double timeOfDay() override;
     qint64 monotonicMs() override;
+    double timeOfDayAt(qint64 mono) override;
     QDateTime dateTime() override;
 
 private:

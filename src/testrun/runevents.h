@@ -14,7 +14,7 @@ namespace runevents {
 enum class Response {
     Press,   // the subject pressed on the picture
     End,     // "End" from the menu or its shortcut
-    Close,   // the window's close box, Alt+F4, or the end of the list after a failure
+    Close,   // the window's close box or Alt+F4
     Restart, // "Restart" went back to the first record
     None,    // the picture could not be presented: nothing to respond to
 };

@@ -3,14 +3,13 @@
 #include "app/mainform.h"
 #include "app/windows.h"
 #include "media/runmedia.h"
+#include "pictures/filestamp.h"
 #include "testrun/builtinpicture.h"
 #include "testrun/pictureview.h"
 #include "testrun/reactiontime.h"
 #include "testrun/runahead.h"
 #include "testrun/records.h"
 #include "testrun/runclock.h"
-
-#include <QFileInfo>
 
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -21,7 +20,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 const char* const kCreateError = "Internal error!";
@@ -163,6 +161,9 @@ void TRunForm::beginRun(const QString& listFileName)
 void TRunForm::endRun()
 {
     visit_.reset();
+    // A staged batch may hold hundreds of megabytes; a run closed mid-list
+    // must not keep it, nor keep decoding for it.
+    ahead_->clear();
     if (listener_)
         listener_->runEnded();
 }
@@ -178,7 +179,7 @@ void TRunForm::beginVisit(int row)
     visit.record = row;
     visit.label = grid->cell(1, row);
     const QString file = grid->cell(2, row);
-    visit.file = file.isEmpty() ? file : QFileInfo(file).absoluteFilePath();
+    visit.file = resolvedPicturePath(file);
     visit_ = visit;
 }
 
@@ -204,17 +205,16 @@ void TRunForm::pictureNotShown(runevents::Response response)
     NotShownRecords << visit_->record;
     // A press made before this attempt was meant for an earlier picture.
     pressesFromMono_ = clock_->monotonicMs();
-    endVisit(response, std::nullopt, QString(), false);
+    endVisit(response, std::nullopt, QString());
 }
 
-void TRunForm::endVisit(runevents::Response response, std::optional<qint64> responseMono, const QString& reactionText,
-                        bool shown)
+void TRunForm::endVisit(runevents::Response response, std::optional<qint64> responseMono, const QString& reactionText)
 {
     if (!visit_)
         return;
     runevents::Visit visit = *visit_;
     visit_.reset();
-    visit.shown = shown && visit.onsetMs;
+    visit.shown = pictureOnScreen() && visit.onsetMs;
     visit.response = response;
     visit.reactionText = reactionText;
     if (responseMono && visit.shown)
@@ -227,25 +227,25 @@ void TRunForm::endVisit(runevents::Response response, std::optional<qint64> resp
 
 void TRunForm::StartClock()
 {
-    // The monotonic clock first: both readings then name the same moment.
     const qint64 mono = clock_->monotonicMs();
-    StartTime = clock_->timeOfDay();
+    StartTime = clock_->timeOfDayAt(mono);
     if (pictureOnScreen()) {
         pressesFromMono_ = mono;
-        if (visit_)
+        if (visit_) {
             visit_->onsetMs = mono - runStartMono_;
+            // Shown after all (after Restart, or once a video is gone).
+            NotShownRecords.removeAll(visit_->record);
+        }
     }
 }
 
-QString TRunForm::SaveReactionTime(qint64 ageMs)
+QString TRunForm::SaveReactionTime(qint64 responseMono)
 {
     try {
-        double now = clock_->timeOfDay();
+        const double now = clock_->timeOfDayAt(responseMono);
         // Before the first picture of a run there is no span to give.
         if (!StartTime)
             return {};
-        if (ageMs > 0)
-            now = reactiontime::dayFraction(std::llround(now * double(reactiontime::kMsPerDay)) - ageMs);
         const QString text = reactiontime::spanText(*StartTime, now);
         StringGrid* grid = MainForm->ImageList;
         grid->setCell(3, grid->selection().top, text);
@@ -264,18 +264,16 @@ void TRunForm::Image1Click(quint64 timestamp)
     // the picture was loaded) belongs to the previous picture.
     if (mono - age < pressesFromMono_)
         return;
-    NextImage(age);
+    NextImage(mono - age);
 }
 
-void TRunForm::NextImage(qint64 ageMs)
+void TRunForm::NextImage(qint64 pressMono)
 {
     try {
-        const qint64 pressMono = clock_->monotonicMs() - ageMs;
         // Only a picture the subject saw gets a time.
-        const bool shown = pictureOnScreen();
-        const QString text = shown ? SaveReactionTime(ageMs) : QString();
+        const QString text = pictureOnScreen() ? SaveReactionTime(pressMono) : QString();
         TimeSaved = true;
-        endVisit(runevents::Response::Press, pressMono, text, shown);
+        endVisit(runevents::Response::Press, pressMono, text);
         StringGrid* grid = MainForm->ImageList;
         const int next = grid->selection().top + 1;
         if (isRecordRow(*grid, next)) {
@@ -292,7 +290,7 @@ void TRunForm::NextImage(qint64 ageMs)
 void TRunForm::RestartTest()
 {
     try {
-        endVisit(runevents::Response::Restart, clock_->monotonicMs(), QString(), pictureOnScreen());
+        endVisit(runevents::Response::Restart, clock_->monotonicMs(), QString());
         MainForm->ImageList->setSelection({1, 1, StringGrid::ColCount - 1, 1});
         MainForm->ShowCurrentImage();
     } catch (...) {
@@ -460,11 +458,10 @@ void TRunForm::FormClose()
     StopMedia();
     if (covered)
         return;
-    const bool shown = pictureOnScreen();
     QString text;
-    if (!TimeSaved && shown)
-        text = SaveReactionTime();
-    endVisit(how, closedMono, text, shown);
+    if (!TimeSaved && pictureOnScreen())
+        text = SaveReactionTime(closedMono);
+    endVisit(how, closedMono, text);
 }
 
 void TRunForm::keyPressEvent(QKeyEvent* event)

@@ -112,12 +112,13 @@ public:
 
     // StartTime := now.
     void StartClock();
-    // Writes the time since StartTime into column 3 of the current record,
-    // taking the response `ageMs` milliseconds before now; returns the text.
-    QString SaveReactionTime(qint64 ageMs = 0);
-    // The subject responded `ageMs` milliseconds ago: write the time and
-    // move to the next record.
-    void NextImage(qint64 ageMs = 0);
+    // Writes the time from StartTime to the response at `responseMono` (the
+    // monotonic clock's milliseconds) into column 3 of the current record;
+    // returns the text.
+    QString SaveReactionTime(qint64 responseMono);
+    // The subject responded at `pressMono`: write the time and move to the
+    // next record.
+    void NextImage(qint64 pressMono);
     // Back to the first record without writing the current one's time.
     void RestartTest();
     void ToggleFullscreen();
@@ -168,8 +169,7 @@ private:
     // The picture area has its size (shown, resized, full screen on or
     // off): what is decoded ahead and the pictures held follow it.
     void pictureAreaResized();
-    void endVisit(runevents::Response response, std::optional<qint64> responseMono, const QString& reactionText,
-                  bool shown);
+    void endVisit(runevents::Response response, std::optional<qint64> responseMono, const QString& reactionText);
     // How the window is being closed, for the run's record.
     runevents::Response closing_ = runevents::Response::Close;
 

@@ -68,3 +68,21 @@ point_at_run_window() {
 }
 # True for a reaction-time text: [hours:][minutes:]seconds[.milliseconds].
 is_reaction_time() { [[ $1 =~ ^([0-9]+:)?([0-9]+:)?[0-9]+(\.[0-9]+)?$ ]]; }
+# Copies the table and puts the reaction times of the `count` rows that
+# match `pattern` into the array `times`, each checked to be one.
+table_times() {
+  local pattern=$1 count=$2 t
+  copy_table
+  until_true "[[ \$(clipboard | grep -c \"$pattern\") -eq $count ]]"
+  clipboard
+  mapfile -t times < <(clipboard | awk -F"\t" -v p="$pattern" '$0 ~ p { print $4 }')
+  for t in "${times[@]}"; do
+    is_reaction_time "$t" || fail "not a reaction time: \"$t\""
+  done
+}
+# Milliseconds of a reaction time under a minute: the digits after the point
+# count milliseconds (0.50 is 50 ms).
+time_ms() {
+  [[ $1 =~ ^([0-9]+)(\.([0-9]+))?$ ]] || fail "not a time under a minute: $1"
+  echo $((BASH_REMATCH[1] * 1000 + 10#${BASH_REMATCH[3]:-0}))
+}

@@ -35,15 +35,7 @@ touch "$work/big2.jpg"
 xdotool mousedown 1 mouseup 1 sleep 0.01 mousedown 1 mouseup 1 sleep 2 mousedown 1 mouseup 1 sleep 2 mousedown 1 mouseup 1
 until_true "[[ -z \$(visible \"^Run Test\") ]]"
 
-copy_table
-until_true "[[ \$(clipboard | grep -c big) -eq 3 ]]"
-table=$(clipboard)
-echo "$table"
-mapfile -t times < <(echo "$table" | awk -F"\t" "/big/ { print \$4 }")
-for t in "${times[@]}"; do
-  is_reaction_time "$t" || fail "not a reaction time: \"$t\""
-done
-[[ ${times[1]} =~ ^([0-9]+)(\.([0-9]+))?$ ]] || fail "record 2 took ${times[1]}"
-ms=$((BASH_REMATCH[1] * 1000 + 10#${BASH_REMATCH[3]:-0}))
+table_times big 3
+ms=$(time_ms "${times[1]}")
 ((ms >= 300 && ms < 5000)) || fail "record 2 took ${times[1]}: the early press was taken as its response"
 echo "the press made before record 2 appeared was not its response"

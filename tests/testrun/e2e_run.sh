@@ -21,18 +21,9 @@ point_at_run_window
 xdotool mousedown 1 sleep 0.5 mouseup 1 sleep 1 click 1 sleep 1 click 1
 until_true "[[ -z \$(visible \"^Run Test\") ]]"
 
-copy_table
-until_true "[[ \$(clipboard | grep -c label) -eq 3 ]]"
-table=$(clipboard)
-echo "$table"
-mapfile -t times < <(echo "$table" | awk -F"\t" "/label/ { print \$4 }")
-for t in "${times[@]}"; do
-  is_reaction_time "$t" || fail "not a reaction time: \"$t\""
-done
+table_times label 3
 # Record 2 was on screen from the first press (less its loading) through the
 # hold; had the release counted, it would have taken a few milliseconds.
-# The digits after the point count milliseconds (0.50 is 50 ms).
-[[ ${times[1]} =~ ^([0-9]+)(\.([0-9]+))?$ ]] || fail "record 2 took ${times[1]}"
-ms=$((BASH_REMATCH[1] * 1000 + 10#${BASH_REMATCH[3]:-0}))
+ms=$(time_ms "${times[1]}")
 ((ms >= 300 && ms < 5000)) || fail "record 2 took ${times[1]}, expected about the 0.5 s hold"
 echo "run completed with pointer presses"

@@ -36,6 +36,14 @@ public:
         return monoBase + std::llround(readings.value(0) * double(reactiontime::kMsPerDay));
     }
 
+    // Takes the next reading, as timeOfDay() does, but gives the moment
+    // asked for.
+    double timeOfDayAt(qint64 mono) override
+    {
+        timeOfDay();
+        return reactiontime::dayFraction(mono - monoBase);
+    }
+
     QDateTime dateTime() override { return wallClock; }
 
     // The window system's time stamp of an event made at `time`.

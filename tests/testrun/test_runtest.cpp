@@ -3,6 +3,7 @@
 #include "testrun/builtinpicture.h"
 #include "testrun/pictureview.h"
 #include "testrun/runevents.h"
+#include "testrun/runsummary.h"
 
 #include <QAction>
 #include <QDir>
@@ -490,6 +491,46 @@ private slots:
         }));
         QCOMPARE(run.app.main().statusText(), kCompleted + " 1 picture not shown: record 2. Noted.");
         run.form().setRunListener(nullptr);
+    }
+
+    void notShownSentence_data()
+    {
+        QTest::addColumn<QList<int>>("records");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("none") << QList<int>{} << "";
+        QTest::newRow("one, twice") << QList<int>{4, 4} << "1 picture not shown: record 4.";
+        QTest::newRow("several, sorted") << QList<int>{7, 3} << "2 pictures not shown: records 3, 7.";
+        QTest::newRow("more than ten")
+            << QList<int>{12, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}
+            << "12 pictures not shown: records 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 and 2 more.";
+    }
+    void notShownSentence()
+    {
+        QFETCH(QList<int>, records);
+        QFETCH(QString, text);
+        QCOMPARE(runsummary::notShownText(records), text);
+    }
+
+    // A record not shown at first but shown later in the run (its file came
+    // back before Restart) is not named after the run.
+    void shownAfterRestartIsNotNamed()
+    {
+        RunFixture run;
+        const QString later = run.app.path("later.bmp");
+        run.records({later, run.picture("b.bmp", Qt::blue)});
+        run.clock->set({QTime(12, 0)});
+        run.onRun([&](TRunForm& f) {
+            QCOMPARE(f.NotShownRecords, QList<int>{1});
+            run.picture("later.bmp", Qt::red);
+            QTest::keyClick(&f, Qt::Key_R, Qt::ControlModifier);
+            QTRY_VERIFY(!f.clockAwaitsPaint());
+            QCOMPARE(run.shownColor(), QColor(Qt::red));
+            run.clock->set({QTime(12, 0, 2)});
+            f.End2->trigger();
+        });
+        run.app.main().RunTest();
+        QCOMPARE(run.grid().cell(3, 1), QStringLiteral("2"));
+        QCOMPARE(run.app.main().statusText(), kCompleted);
     }
 
     void pictureThatCannotBeRead_data()
