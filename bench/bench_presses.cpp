@@ -3,8 +3,10 @@
 // GUI thread decodes a 12-megapixel JPEG to the screen's size (as a run does
 // when the buffer is off). The second figure is the error the time stamp
 // removes from a reaction time: a press handled late still counts from when
-// it was made.
+// it was made. (A run decodes ahead, so a press seldom waits that long now;
+// it still does when it comes before the work ahead is done.)
 #include "benchmain.h"
+#include "benchsupport.h"
 #include "pictures/pictureloader.h"
 #include "testrun/runclock.h"
 
@@ -44,33 +46,9 @@ QString photo12Mp()
 {
     static QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("p.jpg"));
-    if (!QFile::exists(path)) {
-        QImage image(4000, 3000, QImage::Format_RGB32);
-        QPainter p(&image);
-        QLinearGradient g(0, 0, 4000, 3000);
-        g.setColorAt(0, QColor(200, 120, 40));
-        g.setColorAt(1, QColor(30, 90, 200));
-        p.fillRect(image.rect(), g);
-        p.end();
-        QRandomGenerator random{7};
-        for (int y = 0; y < image.height(); ++y) {
-            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < image.width(); ++x) {
-                const int n = int(random.bounded(24)) - 12;
-                const QRgb c = line[x];
-                line[x] = qRgb(std::clamp(qRed(c) + n, 0, 255), std::clamp(qGreen(c) + n, 0, 255),
-                               std::clamp(qBlue(c) + n, 0, 255));
-            }
-        }
-        image.save(path, "JPG", 90);
-    }
+    if (!QFile::exists(path))
+        writeJpeg(path, QSize(4000, 3000), 7);
     return path;
-}
-
-double percentile(std::vector<double> values, double p)
-{
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5))];
 }
 
 // One press per iteration, stamped as it is queued; `work` runs on the GUI

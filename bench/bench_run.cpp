@@ -8,6 +8,7 @@
 // the buffer. `pacedRun`: a whole run of 12 MP pictures with the subject
 // pressing at a steady pace, buffer off or on, batch boundaries included.
 #include "benchmain.h"
+#include "benchsupport.h"
 #include "app/mainform.h"
 #include "app/windows.h"
 #include "common/dialogs.h"
@@ -74,30 +75,6 @@ private:
     SteadyRunClock real_;
 };
 
-// A photograph-like JPEG: smooth colour fields with fine noise, which costs
-// the decoder about what a real photograph does.
-void writeJpeg(const QString& path, QSize size, int seed)
-{
-    QImage image(size, QImage::Format_RGB32);
-    QPainter p(&image);
-    QLinearGradient g(0, 0, size.width(), size.height());
-    g.setColorAt(0, QColor::fromHsv(seed * 70 % 360, 160, 220));
-    g.setColorAt(1, QColor::fromHsv((seed * 70 + 150) % 360, 200, 90));
-    p.fillRect(image.rect(), g);
-    p.end();
-    QRandomGenerator random{quint32(seed)};
-    for (int y = 0; y < size.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < size.width(); ++x) {
-            const int n = int(random.bounded(24)) - 12;
-            const QRgb c = line[x];
-            line[x] = qRgb(std::clamp(qRed(c) + n, 0, 255), std::clamp(qGreen(c) + n, 0, 255),
-                           std::clamp(qBlue(c) + n, 0, 255));
-        }
-    }
-    image.save(path, "JPG", 90);
-}
-
 // `count` different JPEGs of a size (eight unless asked), made once per
 // program run.
 QStringList jpegs(QSize size, int count = 8)
@@ -112,12 +89,6 @@ QStringList jpegs(QSize size, int count = 8)
     return files.mid(0, count);
 }
 
-double percentile(std::vector<double> values, double p)
-{
-    std::sort(values.begin(), values.end());
-    const size_t i = std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5));
-    return values[i];
-}
 
 // Kilobytes of a line of /proc/self/status ("VmRSS", "VmHWM").
 double statusKb(const char* key)
@@ -253,7 +224,7 @@ void fillBuffer(benchmark::State& state)
     for (auto _ : state) {
         RunForm->BufferedPictures.clear();
         RunForm->BufferedFiles.clear();
-        RunForm->BufferedPaths.clear();
+        RunForm->BufferedStamps.clear();
         RunForm->setPicture(QImage());
         MainForm->ImageList->selectRow(1);
         const double before = statusKb("VmRSS");

@@ -8,6 +8,8 @@
 // the user's data folder unless FLICKMARROW_BENCH_RESULTS names another.
 #include "testrun/runlog.h"
 
+#include "benchsupport.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -46,12 +48,6 @@ QDateTime start()
     return QDateTime(QDate(2026, 12, 16), QTime(10, 15, 2, 120), QTimeZone(3600));
 }
 
-double percentile(std::vector<double> values, double p)
-{
-    std::sort(values.begin(), values.end());
-    const size_t i = std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5));
-    return values[i];
-}
 
 QString scratchParent()
 {

@@ -9,16 +9,15 @@
 
 namespace imagebuffer {
 
-QString resolvedPath(const QString& fileName)
+qsizetype find(const QList<FileStamp>& buffered, const QString& fileName)
 {
-    return resolvedPicturePath(fileName);
-}
-
-qsizetype find(const QStringList& paths, const QString& path)
-{
+    const QString path = resolvedPicturePath(fileName);
     if (path.isEmpty())
         return -1;
-    return paths.indexOf(path);
+    for (qsizetype i = 0; i < buffered.size(); ++i)
+        if (buffered[i].path == path)
+            return i;
+    return -1;
 }
 
 QStringList batchFiles(const StringGrid& grid, int row, const std::function<int()>& size)

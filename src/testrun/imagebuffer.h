@@ -1,6 +1,8 @@
 #pragma once
 #include "pictures/pictureloader.h"
 
+#include "pictures/filestamp.h"
+
 #include <QList>
 #include <QStringList>
 
@@ -13,14 +15,11 @@ class StringGrid;
 // itself (BufferedPictures, BufferedFiles) belongs to the run window.
 namespace imagebuffer {
 
-// The file a record's name stands for now: its absolute path, resolved
-// against the current folder (the list's folder during a run).
-QString resolvedPath(const QString& fileName);
-
-// Entry of `paths` that names the same file as `path` (both absolute), as
-// the file system compares names: letter case counts. The first if several
-// do, or -1.
-qsizetype find(const QStringList& paths, const QString& path);
+// The buffered entry whose file `fileName` names now (resolved against the
+// current folder, the list's folder during a run), compared with the path
+// each picture was read from as the file system compares names: letter
+// case counts. The first if several are, or -1.
+qsizetype find(const QList<FileStamp>& buffered, const QString& fileName);
 
 // The file names of the batch that starts at `row`: the row and those after
 // it, as long as each is a record whose file exists and fewer than `size()`

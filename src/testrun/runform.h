@@ -70,12 +70,10 @@ public:
     // length and order). Changed only by TMainForm::FillImageBuffer.
     QList<QImage> BufferedPictures;
     QStringList BufferedFiles;
-    // The absolute path of each buffered picture's file, resolved when it
-    // was loaded: what a record's file name is looked up by.
-    QStringList BufferedPaths;
-    // The stamp each buffered picture's file had when it was read: brought
-    // to a new area size, a picture is read again only from an unchanged
-    // file, so the buffer keeps showing what its batch loaded.
+    // The stamp each buffered picture's file had when it was read: its path
+    // (absolute, resolved then) is what a record's file name is looked up
+    // by; brought to a new area size, a picture is read again only from an
+    // unchanged file, so the buffer keeps showing what its batch loaded.
     QList<FileStamp> BufferedStamps;
 
     // What the run decodes while a picture is on screen: the next record's

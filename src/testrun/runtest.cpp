@@ -48,8 +48,7 @@ struct DecodeAheadAtExit {
         try {
             RunForm->ahead().presented(grid, row, bufferOn(), RunForm->displaySize(), bufferSize,
                                        [](const QString& file) {
-                                           return imagebuffer::find(RunForm->BufferedPaths,
-                                                                    imagebuffer::resolvedPath(file)) >= 0;
+                                           return imagebuffer::find(RunForm->BufferedStamps, file) >= 0;
                                        });
         } catch (...) {
             // Nothing is lost: the next record is then read when it comes.
@@ -151,20 +150,18 @@ bool TMainForm::FillImageBuffer()
             return false;
         QList<QImage>& pictures = RunForm->BufferedPictures;
         QStringList& files = RunForm->BufferedFiles;
-        QStringList& paths = RunForm->BufferedPaths;
+        QList<FileStamp>& stamps = RunForm->BufferedStamps;
         // Looked up by the file the name stands for now: the same relative
         // name in another list's folder is another picture.
-        const qsizetype hit = imagebuffer::find(paths, imagebuffer::resolvedPath(ImageList->cell(2, row)));
+        const qsizetype hit = imagebuffer::find(stamps, ImageList->cell(2, row));
         if (hit >= 0) {
             RunForm->setPicture(pictures[hit]);
             RunForm->pictureLoaded(true);
             return true;
         }
-        QList<FileStamp>& stamps = RunForm->BufferedStamps;
         // Freed once the new picture is on screen.
         RunForm->ahead().retire(std::exchange(pictures, {}));
         files.clear();
-        paths.clear();
         stamps.clear();
         const QStringList batch = imagebuffer::batchFiles(*ImageList, row, bufferSize);
         // Staged while the batch before was presented, as far as the files
@@ -185,20 +182,16 @@ bool TMainForm::FillImageBuffer()
             }
             pictures << loaded[i].picture.image;
             files << batch[i];
-            paths << imagebuffer::resolvedPath(batch[i]);
             stamps << loaded[i].stamp;
         }
         bufferDisplay->setPlainText(imagebuffer::displayLines(files, pictures.size()).join(QLatin1Char('\n')));
-        const int current = ImageList->selection().top;
-        if (isRecordRow(*ImageList, current)) {
-            const qsizetype i = imagebuffer::find(paths, imagebuffer::resolvedPath(ImageList->cell(2, current)));
-            if (i >= 0) {
-                RunForm->setPicture(pictures[i]);
-                RunForm->pictureLoaded(false);
-                return true;
-            }
-        }
-        return false;
+        // The batch begins with the current record: shown unless its file
+        // was missing and the batch is empty.
+        if (pictures.isEmpty())
+            return false;
+        RunForm->setPicture(pictures[0]);
+        RunForm->pictureLoaded(false);
+        return true;
     } catch (...) {
         setStatus(QString::fromLatin1(kBufferError));
         return false;

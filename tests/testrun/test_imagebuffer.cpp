@@ -61,19 +61,22 @@ class TestImageBuffer : public QObject {
 private slots:
     void lookupComparesFilesAsTheFileSystemDoes()
     {
-        const QStringList paths{"/p/a.jpg", "/p/B.jpg", "/p/b.jpg", "/p/b.jpg"};
-        QCOMPARE(imagebuffer::find(paths, "/p/a.jpg"), 0);
-        QCOMPARE(imagebuffer::find(paths, "/P/A.JPG"), -1);
-        QCOMPARE(imagebuffer::find(paths, "/p/b.jpg"), 2);
-        QCOMPARE(imagebuffer::find(paths, "/p/c.jpg"), -1);
-        QCOMPARE(imagebuffer::find(paths, QString()), -1);
+        QList<FileStamp> buffered;
+        for (const char* path : {"/p/a.jpg", "/p/B.jpg", "/p/b.jpg", "/p/b.jpg"})
+            buffered << FileStamp{QString::fromLatin1(path)};
+        buffered << FileStamp{QDir::tempPath() + "/x.jpg"};
+        QCOMPARE(imagebuffer::find(buffered, "/p/a.jpg"), 0);
+        QCOMPARE(imagebuffer::find(buffered, "/P/A.JPG"), -1);
+        QCOMPARE(imagebuffer::find(buffered, "/p/b.jpg"), 2);
+        QCOMPARE(imagebuffer::find(buffered, "/p/c.jpg"), -1);
+        QCOMPARE(imagebuffer::find(buffered, QString()), -1);
         QCOMPARE(imagebuffer::find({}, "/p/a.jpg"), -1);
-        // Names resolve against the current folder.
+        // A relative name stands for the file in the current folder.
         const QString cwd = QDir::currentPath();
         QDir::setCurrent(QDir::tempPath());
-        QCOMPARE(imagebuffer::resolvedPath("x/a.jpg"), QDir::tempPath() + "/x/a.jpg");
+        const qsizetype relative = imagebuffer::find(buffered, "x.jpg");
         QDir::setCurrent(cwd);
-        QCOMPARE(imagebuffer::resolvedPath("/abs/a.jpg"), QStringLiteral("/abs/a.jpg"));
+        QCOMPARE(relative, 4);
     }
 
     void batchesFollowTheListInSteps()
@@ -187,7 +190,7 @@ private slots:
         QCOMPARE(seen[0], QColor(Qt::red));
         QCOMPARE(seen[1], QColor(Qt::blue));
         QCOMPARE(b.files(), QStringList{"p.bmp"});
-        QCOMPARE(b.run.form().BufferedPaths, QStringList{b.run.app.path("second/p.bmp")});
+        QCOMPARE(b.run.form().BufferedStamps.value(0).path, b.run.app.path("second/p.bmp"));
     }
 
     void batchEnds_data()

@@ -631,7 +631,6 @@ private slots:
                               + QStringList{"Number of buffered images: 3"})
                                  .join(QLatin1Char('\n')));
         }
-        QCOMPARE(f.BufferedPaths.size(), f.BufferedFiles.size());
         QCOMPARE(f.BufferedStamps.size(), f.BufferedFiles.size());
         // Each buffered picture is its file read at the area's size.
         for (qsizetype i = 0; i < f.BufferedPictures.size(); ++i)
