@@ -384,11 +384,21 @@ private slots:
         app.setRecords({{"a", "pictures/a.jpg"}, {"b", absolute}, {"c", "./c.jpg"}, {"d", ""}, {"e", "pictures/a.jpg"}});
         app.grid().setCell(0, 5, QStringLiteral("note")); // no record: left alone
         app.main().ListFileName = oldList;
+        // The table has marked the pictures once (none is missing).
+        const auto markedMissing = [&app](int row) {
+            const QAbstractItemModel* model = app.grid().model();
+            return model->data(model->index(row - 1, 2), Qt::ToolTipRole).toString().startsWith("Picture file not found");
+        };
+        for (int r = 1; r <= 3; ++r)
+            QVERIFY(!markedMissing(r));
 
         app.dialogs.saveAnswers << newList;
         app.dialogs.dialogScripts << confirmOptions();
         QVERIFY(app.main().SaveList(true));
         const QStringList expected{"../../pictures/a.jpg", absolute, "../../c.jpg", "", "pictures/a.jpg"};
+        // The rewritten names are looked at from the new folder: still found.
+        for (int r = 1; r <= 3; ++r)
+            QVERIFY2(!markedMissing(r), qPrintable(app.grid().cell(2, r)));
         QStringList shown;
         for (int r = 1; r <= 5; ++r)
             shown << app.grid().cell(2, r);
