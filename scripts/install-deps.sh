@@ -8,11 +8,16 @@ packages=(
   cmake ninja-build ccache g++ clang pkg-config libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-svg-dev libgl-dev
   libjpeg62-turbo-dev libexif-dev
+  # onsets stamped by the display system: X11 Present, Wayland presentation time
+  libxcb1-dev libxcb-present-dev qt6-base-private-dev libwayland-dev
+  wayland-protocols libwayland-bin qt6-wayland
   # media playback through GStreamer
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-plugins-ugly gstreamer1.0-libav gstreamer1.0-tools
   # headless tests: X server, pointer and keys, clipboard, fonts, PDF text
   xvfb xauth xdotool xclip fonts-dejavu-core poppler-utils
+  # the same tests on a Wayland compositor (headless, and nested in Xvfb)
+  weston
   # the README's screenshots under a window manager (scripts/screenshots.sh)
   openbox
   # the list-file benchmark's reference figures (Python's csv module)

@@ -1,0 +1,39 @@
+#pragma once
+#include <QtGlobal>
+
+#include <optional>
+
+// Whether a display system's report of a presented frame can stand as a
+// picture's onset. Pure rules, shared by every method that gets reports.
+namespace onsetrules {
+
+// What a method learned about one frame, on the clock the display system
+// uses (already converted to CLOCK_MONOTONIC microseconds where it could be).
+struct FrameReport {
+    qint64 requestUs = 0;     // monotonic µs when the presentation was requested
+    qint64 presentedUs = 0;   // when the display system says the frame was shown
+    qint64 receivedUs = 0;    // monotonic µs when the report arrived ("now")
+    std::optional<quint64> targetFrame; // frame counter targeted, where known
+    std::optional<quint64> frame;       // frame counter shown, where known
+    std::optional<double> refreshMs;    // refresh period, where known
+    bool monotonicClock = true;         // the stamp is on CLOCK_MONOTONIC
+    bool discarded = false;             // the frame was never shown
+};
+
+enum class Verdict {
+    Accepted,   // an onset
+    Late,       // an onset, later than the bound after the request
+    Discarded,  // never shown: no onset
+    Refused,    // impossible stamp (before the request, after now, other clock)
+};
+
+struct Judgement {
+    Verdict verdict = Verdict::Refused;
+    int framesMissed = 0;
+};
+
+// Late when the frame was shown more than `lateFrames` refresh periods after
+// the request (with no known period, more than `lateFrames` x 16.7 ms).
+Judgement judge(const FrameReport& report, int lateFrames = 2);
+
+} // namespace onsetrules

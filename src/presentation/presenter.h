@@ -1,0 +1,93 @@
+#pragma once
+#include <QObject>
+#include <QString>
+#include <QtGlobal>
+
+#include <memory>
+#include <optional>
+
+class QImage;
+class QWidget;
+
+// Putting a picture on screen and learning when the display showed it.
+//
+// A run's reaction times are "press moment minus onset", so the onset must
+// be the moment the picture reached the screen, not the moment the program
+// finished drawing it. Where the display system reports when a frame was
+// presented (X11's Present extension, Wayland's presentation time), that
+// report is the onset; elsewhere the end of a synchronous paint and flush is.
+namespace presentation {
+
+// How an onset was taken, as the run log names it.
+enum class Method {
+    Present, // X11 Present: PresentCompleteNotify's ust
+    Wayland, // Wayland wp_presentation feedback
+    Paint,   // the end of a synchronous repaint and flush
+};
+
+// Whether the display system confirmed the frame was shown at a vertical
+// blank.
+enum class Vsync { Yes, No, Unknown };
+
+// One picture's onset.
+struct Onset {
+    Method method = Method::Paint;
+    // The presented time, microseconds of CLOCK_MONOTONIC (the run clock's
+    // monotonic source, and the clock of X11 input stamps).
+    qint64 monoUs = 0;
+    // The display's frame counter for that frame (Present's msc, Wayland's
+    // seq), where it has one.
+    std::optional<quint64> frame;
+    // Frames that passed between the frame targeted and the frame shown.
+    int framesMissed = 0;
+    // The refresh period as measured or announced, where known.
+    std::optional<double> refreshMs;
+    Vsync vsync = Vsync::Unknown;
+    // Later than the acceptance bound after the target (see onsetrules.h).
+    bool late = false;
+};
+
+// Short names for the run log's onset_mode and vsync columns.
+QString methodName(Method method);   // "present", "wayland", "paint"
+QString vsyncName(Vsync vsync);      // "yes", "no", "unknown"
+
+// Puts the picture area's content on screen. One presenter serves one
+// picture area (the run window's PictureView) for the life of the window.
+//
+// present(id) shows what the area holds now (its picture was set before the
+// call) and reports back, once, either presented(id, onset) or
+// notPresented(id, reason). The report may come during the call (paint) or
+// later from the event loop (Present, Wayland); the caller connects once.
+// A frame the display system discarded, or a request that failed, is
+// reported as notPresented: it is not an onset.
+class Presenter : public QObject {
+    Q_OBJECT
+public:
+    ~Presenter() override = default;
+
+    virtual Method method() const = 0;
+
+    virtual void present(quint64 id) = 0;
+
+    // The picture that will most likely be presented next (decoded ahead),
+    // already fitted to the area: a method that needs the picture on the
+    // display server's side uploads it now, so that present() only starts
+    // the presentation. Default: nothing to do.
+    virtual void prepare(const QImage& picture) { Q_UNUSED(picture) }
+
+signals:
+    void presented(quint64 id, const presentation::Onset& onset);
+    void notPresented(quint64 id, const QString& reason);
+};
+
+// The best method this session's display system offers for `area`, chosen
+// at run time: Wayland presentation time on a Wayland platform that offers
+// it, X11 Present on an X server that has it, paint and flush otherwise.
+// FLICKMARROW_ONSET=paint forces paint and flush (for tests and for
+// comparing methods); FLICKMARROW_ONSET=present or =wayland asks for that
+// method and falls back to paint when it is not available.
+std::unique_ptr<Presenter> createPresenter(QWidget* area);
+
+} // namespace presentation
+
+Q_DECLARE_METATYPE(presentation::Onset)
