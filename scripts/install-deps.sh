@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-svg-dev libgl-dev
   libjpeg62-turbo-dev libexif-dev
   # onsets stamped by the display system: X11 Present, Wayland presentation time
-  libxcb1-dev libxcb-present-dev qt6-base-private-dev libwayland-dev
+  libxcb1-dev libxcb-present-dev libxcb-shm0-dev qt6-base-private-dev libwayland-dev
   wayland-protocols libwayland-bin qt6-wayland
   # media playback through GStreamer
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad

@@ -7,6 +7,7 @@
 #include "common/workingdir.h"
 #include "imagelist/listrules.h"
 #include "imagelist/picturecheck.h"
+#include "presentation/displaycheckwindow.h"
 #include "settings/optionsform.h"
 #include "testrun/runlog.h"
 
@@ -135,6 +136,8 @@ void TMainForm::buildMenu()
     Run1 = menuBar()->addMenu(QStringLiteral("&Run"));
     Run1->setObjectName(QStringLiteral("Run1"));
     RunTest1 = item(Run1, "RunTest1", QStringLiteral("Run &Test"), QKeySequence(Qt::Key_F9), &TMainForm::RunTest1Click);
+    Run1->addSeparator();
+    CheckDisplayTiming1 = item(Run1, "CheckDisplayTiming1", QStringLiteral("&Check Display Timing..."), QKeySequence(), &TMainForm::CheckDisplayTiming1Click);
 
     Help1 = menuBar()->addMenu(QStringLiteral("&Help"));
     Help1->setObjectName(QStringLiteral("Help1"));
@@ -219,4 +222,5 @@ void TMainForm::SelectAll1Click() { SelectAllRecords(); }
 void TMainForm::Label1Click() { EditLabel(ImageList->selection().top); }
 void TMainForm::Options1Click() { EditOptions(); }
 void TMainForm::RunTest1Click() { RunTest(); }
+void TMainForm::CheckDisplayTiming1Click() { presentation::openDisplayCheck(this); }
 void TMainForm::About1Click() { dialogs_.exec(*AboutForm); }

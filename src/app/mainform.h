@@ -43,6 +43,7 @@ public:
     QAction* Options1 = nullptr;
     QMenu* Run1 = nullptr;
     QAction* RunTest1 = nullptr;
+    QAction* CheckDisplayTiming1 = nullptr;
     QMenu* Help1 = nullptr;
     QAction* Help2 = nullptr;
     QAction* About1 = nullptr;
@@ -109,6 +110,7 @@ public:
     void Label1Click();
     void Options1Click();
     void RunTest1Click();
+    void CheckDisplayTiming1Click();
     void Help2Click();
     void About1Click();
 

@@ -88,6 +88,12 @@ signals:
 // method and falls back to paint when it is not available.
 std::unique_ptr<Presenter> createPresenter(QWidget* area);
 
+// Whether a compositor stands between the program and the screen (it may
+// add a frame or more before a picture shows): on X11 a compositing manager
+// owns the display's _NET_WM_CM_S<screen> selection; a Wayland session
+// always has one. Empty where that cannot be told (no display).
+std::optional<bool> compositorRunning();
+
 } // namespace presentation
 
 Q_DECLARE_METATYPE(presentation::Onset)

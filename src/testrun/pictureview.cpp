@@ -4,8 +4,8 @@
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QRegion>
 #include <QResizeEvent>
+#include <QTimer>
 
 QImage screenReady(QImage picture)
 {
@@ -36,22 +36,64 @@ QRect PictureView::pictureRect() const
     return fitRect(picture_.size(), size());
 }
 
+QColor PictureView::areaBackground() const
+{
+    return palette().color(QPalette::Button);
+}
+
+bool PictureView::drawArea(QPainter& painter)
+{
+    const bool smooth = presentation::drawFitted(painter, size(), picture_, scaled_, areaBackground());
+    if (!smooth && !smoothScalePending_) {
+        smoothScalePending_ = true;
+        QTimer::singleShot(0, this, &PictureView::scaleSmoothly);
+    }
+    return smooth;
+}
+
+void PictureView::scaleSmoothly()
+{
+    smoothScalePending_ = false;
+    const QRect target = pictureRect();
+    if (target.isEmpty() || target.size() == picture_.size() || scaled_.size() == target.size())
+        return;
+    scaled_ = picture_.scaled(target.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    update();
+}
+
+void PictureView::setPresenterDriven(bool driven)
+{
+    if (driven == driven_)
+        return;
+    driven_ = driven;
+    if (driven) {
+        // A native window of its own (its siblings, the video panel among
+        // them, become native too and keep their stacking), painted by
+        // nobody but the presenter.
+        setAttribute(Qt::WA_NativeWindow);
+        setAttribute(Qt::WA_PaintOnScreen);
+        setAttribute(Qt::WA_NoSystemBackground);
+        winId();
+    } else {
+        setAttribute(Qt::WA_PaintOnScreen, false);
+        setAttribute(Qt::WA_NoSystemBackground, false);
+    }
+    update();
+}
+
+QPaintEngine* PictureView::paintEngine() const
+{
+    return driven_ ? nullptr : QWidget::paintEngine();
+}
+
 void PictureView::paintEvent(QPaintEvent*)
 {
+    // While a presenter drives the area it takes the paint events itself;
+    // one that gets here has no engine to paint with.
+    if (driven_)
+        return;
     QPainter painter(this);
-    const QRect target = pictureRect();
-    const QRegion background = QRegion(rect()).subtracted(QRegion(target));
-    for (const QRect& r : background)
-        painter.fillRect(r, palette().color(QPalette::Button));
-    if (!target.isEmpty()) {
-        if (target.size() == picture_.size()) {
-            painter.drawImage(target.topLeft(), picture_);
-        } else {
-            if (scaled_.size() != target.size())
-                scaled_ = picture_.scaled(target.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            painter.drawImage(target.topLeft(), scaled_);
-        }
-    }
+    drawArea(painter);
     painter.end();
     emit painted();
 }

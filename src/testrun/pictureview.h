@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include "presentation/picturearea.h"
+
 // A picture in the pixel format the screen draws without conversion, so
 // that presenting it is one plain copy.
 QImage screenReady(QImage picture);
@@ -14,7 +16,14 @@ QImage screenReady(QImage picture);
 // the button is held to every reaction time. The press carries the window
 // system's time stamp of the event, so that a press that waited in the queue
 // counts from when it was made.
-class PictureView : public QWidget {
+//
+// After a change of size (a resize, full screen on or off) the picture is
+// first drawn scaled fast, and smoothly scaled on the next turn of the event
+// loop: the area never waits bare for the smooth scale.
+//
+// A presenter may put the area on screen itself (presentation/): the view is
+// then a native window that the toolkit does not paint.
+class PictureView : public QWidget, public presentation::PictureArea {
     Q_OBJECT
 public:
     explicit PictureView(QWidget* parent = nullptr);
@@ -23,6 +32,15 @@ public:
     const QImage& picture() const { return picture_; }
     // Where the picture lies in the client area.
     QRect pictureRect() const;
+
+    QWidget* areaWidget() override { return this; }
+    const QImage& areaPicture() const override { return picture_; }
+    QColor areaBackground() const override;
+    bool drawArea(QPainter& painter) override;
+    void setPresenterDriven(bool driven) override;
+    bool presenterDriven() const { return driven_; }
+
+    QPaintEngine* paintEngine() const override;
 
 signals:
     void pressed(quint64 timestamp);
@@ -38,9 +56,13 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    void scaleSmoothly();
+
     QImage picture_;
     // The picture at a size other than its own, made once per size.
     QImage scaled_;
+    bool smoothScalePending_ = false;
+    bool driven_ = false;
 };
 
 // A panel whose left press is reported; the surface on which a video plays.

@@ -307,6 +307,7 @@ private slots:
         row("Label1", "Label...", QKeySequence(Qt::CTRL | Qt::Key_L));
         row("Options1", "Options", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_O));
         row("RunTest1", "Run Test", QKeySequence(Qt::Key_F9));
+        row("CheckDisplayTiming1", "Check Display Timing...", QKeySequence());
         row("Help2", "Help...", QKeySequence(Qt::Key_F1));
         row("About1", "About...", QKeySequence(Qt::CTRL | Qt::Key_F1));
     }

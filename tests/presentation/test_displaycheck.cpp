@@ -1,0 +1,142 @@
+#include "presentation/displaycheck.h"
+#include "presentation/displaycheckwindow.h"
+#include "support/testmain.h"
+#include "testrun/pictureview.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+using displaycheck::Sample;
+
+namespace {
+Sample at(qint64 us, std::optional<quint64> frame, int missed = 0)
+{
+    return Sample{us, frame, missed};
+}
+} // namespace
+
+class TestDisplayCheck : public QObject {
+    Q_OBJECT
+private slots:
+    void figures_data()
+    {
+        QTest::addColumn<QList<Sample>>("samples");
+        QTest::addColumn<QList<double>>("intervals");
+        QTest::addColumn<double>("mean");
+        QTest::addColumn<double>("sd"); // negative: none
+        QTest::addColumn<int>("missed");
+        QTest::newRow("steady frames")
+            << QList<Sample>{at(0, 10), at(16'000, 11), at(32'000, 12), at(48'000, 13)}
+            << QList<double>{16, 16, 16} << 16.0 << 0.0 << 0;
+        // A frame missed spans two periods: the interval shows it, the
+        // refresh period does not.
+        QTest::newRow("a frame missed")
+            << QList<Sample>{at(0, 10), at(16'000, 11), at(48'000, 13, 1), at(64'000, 14)}
+            << QList<double>{16, 32, 16} << 16.0 << 0.0 << 1;
+        QTest::newRow("jitter")
+            << QList<Sample>{at(0, 1), at(16'000, 2), at(34'000, 3)}
+            << QList<double>{16, 18} << 17.0 << std::sqrt(2.0) << 0;
+        // Without a frame counter the intervals are the periods.
+        QTest::newRow("no frame counter")
+            << QList<Sample>{at(0, {}), at(25'000, {}), at(51'000, {})}
+            << QList<double>{25, 26} << 25.5 << std::sqrt(0.5) << 0;
+        QTest::newRow("one interval, no SD")
+            << QList<Sample>{at(0, 5), at(16'667, 6)} << QList<double>{16.667} << 16.667 << -1.0 << 0;
+    }
+    void figures()
+    {
+        QFETCH(QList<Sample>, samples);
+        QFETCH(QList<double>, intervals);
+        QFETCH(double, mean);
+        QFETCH(double, sd);
+        QFETCH(int, missed);
+        const displaycheck::Summary s = displaycheck::summarize(samples, 2);
+        QCOMPARE(s.presented, samples.size());
+        QCOMPARE(s.notPresented, 2);
+        QCOMPARE(s.intervalsMs.size(), intervals.size());
+        for (qsizetype i = 0; i < intervals.size(); ++i)
+            QVERIFY(qAbs(s.intervalsMs[i] - intervals[i]) < 1e-9);
+        QVERIFY(s.refreshMeanMs);
+        QVERIFY(qAbs(*s.refreshMeanMs - mean) < 1e-9);
+        QCOMPARE(s.refreshSdMs.has_value(), sd >= 0);
+        if (sd >= 0)
+            QVERIFY(qAbs(*s.refreshSdMs - sd) < 1e-9);
+        QCOMPARE(s.framesMissed, missed);
+    }
+
+    void nothingPresented()
+    {
+        const displaycheck::Summary s = displaycheck::summarize({}, 300);
+        QCOMPARE(s.presented, 0);
+        QVERIFY(!s.refreshMeanMs);
+        QVERIFY(s.intervalsMs.isEmpty());
+        QVERIFY(displaycheck::text({}, s).contains(QLatin1String("Refresh period: unknown")));
+    }
+
+    void csvReadsAsATable()
+    {
+        displaycheck::Setting setting{QDateTime(QDate(2026, 3, 4), QTime(9, 8, 7)), QStringLiteral("present"), false};
+        const QList<Sample> samples{at(5'000'000, 40), at(5'016'667, 41), at(5'050'000, 43, 1)};
+        const QByteArray csv = displaycheck::csv(setting, displaycheck::summarize(samples, 1), samples);
+        const QList<QByteArray> lines = csv.split('\n');
+        QCOMPARE(lines.size(), 5); // header, three frames, the empty rest after the last CR LF
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+            QVERIFY(lines[i].endsWith('\r'));
+            QCOMPARE(lines[i].count(','), lines[0].count(','));
+        }
+        QCOMPARE(lines[1], QByteArray("2026-03-04T09:08:07,present,no,16.667,0.000,1,1,1,0,,40,0\r"));
+        QCOMPARE(lines[3], QByteArray("2026-03-04T09:08:07,present,no,16.667,0.000,1,1,3,50000,33.333,43,1\r"));
+        QCOMPARE(displaycheck::fileName(setting.start), QStringLiteral("display-timing-20260304-090807.csv"));
+    }
+
+    // The check in its window, through the presenter the run window would
+    // get on this display.
+    void windowRunsTheCheck()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("results/new"));
+        presentation::DisplayCheckWindow check(folder, 40);
+        QSignalSpy done(&check, &presentation::DisplayCheckWindow::checkFinished);
+        check.show();
+        QVERIFY(done.wait(10'000));
+        const displaycheck::Summary& s = check.summary();
+        QCOMPARE(s.presented + s.notPresented, 40);
+        QVERIFY(s.presented >= 38);
+        QVERIFY(s.refreshMeanMs);
+        const bool x11 = QGuiApplication::platformName() == u"xcb";
+        if (x11) {
+            // Xvfb's simulated 60 Hz, frame by frame.
+            QVERIFY2(qAbs(*s.refreshMeanMs - 16.667) < 0.5, qPrintable(QString::number(*s.refreshMeanMs)));
+            QVERIFY(check.resultText().contains(QLatin1String("Method: present")));
+            QVERIFY(check.resultText().contains(QLatin1String("Compositor running: no")));
+        }
+        QVERIFY(check.findChild<presentation::IntervalPlot*>());
+        QVERIFY(!check.writtenFile().isEmpty());
+        QFile file(check.writtenFile());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll().count('\n'), s.presented + 1);
+        QVERIFY(check.resultText().contains(QLatin1String("Saved as")));
+    }
+
+    void unwritableFolderIsSaidInTheWindow()
+    {
+        QTemporaryDir dir;
+        QFile blocker(dir.filePath(QStringLiteral("file")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        // A folder that cannot be made: its parent is a file.
+        presentation::DisplayCheckWindow check(blocker.fileName() + QStringLiteral("/results"), 4);
+        QSignalSpy done(&check, &presentation::DisplayCheckWindow::checkFinished);
+        check.show();
+        QVERIFY(done.wait(10'000));
+        QVERIFY(check.writtenFile().isEmpty());
+        QVERIFY(check.resultText().contains(QLatin1String("the figures were not saved")));
+        QVERIFY(check.findChild<QLabel*>(QStringLiteral("results"))->text().contains(QLatin1String("not saved")));
+    }
+};
+FLICKMARROW_TEST(TestDisplayCheck)
+
+#include "test_displaycheck.moc"

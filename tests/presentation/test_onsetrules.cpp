@@ -1,0 +1,76 @@
+#include "presentation/onsetrules.h"
+#include "support/testmain.h"
+
+using onsetrules::FrameReport;
+using onsetrules::Verdict;
+
+Q_DECLARE_METATYPE(onsetrules::Verdict)
+Q_DECLARE_METATYPE(onsetrules::FrameReport)
+
+// A stamp sequence as a display system would send it, judged by the rules
+// every method shares.
+class TestOnsetRules : public QObject {
+    Q_OBJECT
+private slots:
+    void judge_data()
+    {
+        QTest::addColumn<FrameReport>("report");
+        QTest::addColumn<Verdict>("verdict");
+        QTest::addColumn<int>("missed");
+        // Requested at 1 s, report arriving 20 ms later, a 16.667 ms refresh.
+        const auto report = [](qint64 presentedAfterUs, std::optional<quint64> target, std::optional<quint64> frame) {
+            FrameReport r;
+            r.requestUs = 1'000'000;
+            r.presentedUs = r.requestUs + presentedAfterUs;
+            r.receivedUs = r.requestUs + 20'000;
+            r.targetFrame = target;
+            r.frame = frame;
+            r.refreshMs = 16.667;
+            return r;
+        };
+        QTest::newRow("the next frame") << report(9'000, 100, 100) << Verdict::Accepted << 0;
+        QTest::newRow("at the request itself") << report(0, 100, 100) << Verdict::Accepted << 0;
+        QTest::newRow("at the report's arrival") << report(20'000, 100, 100) << Verdict::Accepted << 0;
+        QTest::newRow("before the request") << report(-1, 100, 100) << Verdict::Refused << 0;
+        QTest::newRow("after the report arrived") << report(20'001, 100, 100) << Verdict::Refused << 0;
+        QTest::newRow("one frame missed") << report(18'000, 100, 101) << Verdict::Accepted << 1;
+        QTest::newRow("no counter, no misses counted") << report(9'000, std::nullopt, std::nullopt) << Verdict::Accepted << 0;
+        QTest::newRow("counter behind the target") << report(9'000, 100, 99) << Verdict::Accepted << 0;
+        {
+            // Two periods after the request is still on time; past it, late.
+            FrameReport r = report(33'334, 100, 102);
+            r.receivedUs = r.presentedUs + 500;
+            QTest::newRow("two periods, on time") << r << Verdict::Accepted << 2;
+            r = report(33'335, 100, 102);
+            r.receivedUs = r.presentedUs + 500;
+            QTest::newRow("past two periods, late") << r << Verdict::Late << 2;
+            r = report(40'000, 100, 103);
+            r.receivedUs = r.presentedUs + 500;
+            r.refreshMs.reset();
+            QTest::newRow("late by the assumed 60 Hz") << r << Verdict::Late << 3;
+            r.refreshMs = 25.0;
+            QTest::newRow("on time at a 40 Hz refresh") << r << Verdict::Accepted << 3;
+        }
+        FrameReport raw = report(9'000, 100, 100);
+        raw.monotonicClock = false;
+        QTest::newRow("another clock") << raw << Verdict::Refused << 0;
+        FrameReport gone = report(9'000, 100, 100);
+        gone.discarded = true;
+        QTest::newRow("discarded") << gone << Verdict::Discarded << 0;
+        // A discarded frame has no stamp worth checking.
+        gone.presentedUs = 0;
+        QTest::newRow("discarded without a stamp") << gone << Verdict::Discarded << 0;
+    }
+    void judge()
+    {
+        QFETCH(FrameReport, report);
+        QFETCH(Verdict, verdict);
+        QFETCH(int, missed);
+        const onsetrules::Judgement j = onsetrules::judge(report);
+        QCOMPARE(j.verdict, verdict);
+        QCOMPARE(j.framesMissed, missed);
+    }
+};
+FLICKMARROW_TEST(TestOnsetRules)
+
+#include "test_onsetrules.moc"
