@@ -21,6 +21,10 @@
 namespace presentation {
 
 namespace {
+// The first frames (the first uploads of this size, the first reports) are
+// shown but not counted.
+constexpr quint64 kWarmUpFrames = 5;
+
 // One of the two pictures the check alternates: the area in one shade, the
 // top-left corner (where a photodiode goes) in the other.
 QImage checkPicture(QSize size, bool light)
@@ -55,11 +59,14 @@ void IntervalPlot::paintEvent(QPaintEvent*)
     painter.drawRect(frame);
     if (intervals_.isEmpty())
         return;
-    const auto [lo, hi] = std::minmax_element(intervals_.cbegin(), intervals_.cend());
-    // A scale with some room, so that a steady series is a flat line in the
-    // middle rather than noise blown up to the full height.
-    const double top = std::max(*hi, *lo + 1.0) + 0.5;
-    const double bottom = std::max(0.0, *lo - 0.5);
+    QList<double> sorted = intervals_;
+    std::sort(sorted.begin(), sorted.end());
+    const double median = sorted[sorted.size() / 2];
+    // A scale with some room, so that a steady series is a flat line rather
+    // than noise blown up to the full height; a stall of the machine is cut
+    // at the top instead of flattening everything else.
+    const double top = std::min(std::max(sorted.last(), sorted.first() + 1.0) + 0.5, 4 * median + 1.0);
+    const double bottom = std::max(0.0, sorted.first() - 0.5);
     const auto y = [&](double v) { return frame.bottom() - (v - bottom) / (top - bottom) * frame.height(); };
     const auto x = [&](qsizetype i) {
         return frame.left() + (intervals_.size() > 1 ? double(i) / double(intervals_.size() - 1) : 0.5) * frame.width();
@@ -70,7 +77,7 @@ void IntervalPlot::paintEvent(QPaintEvent*)
                      QStringLiteral("frame interval (ms), frame by frame"));
     QPainterPath path;
     for (qsizetype i = 0; i < intervals_.size(); ++i) {
-        const QPointF p(x(i), y(intervals_[i]));
+        const QPointF p(x(i), y(std::min(intervals_[i], top)));
         if (i == 0)
             path.moveTo(p);
         else
@@ -160,8 +167,12 @@ void DisplayCheckWindow::presentNext()
     presenter_->prepare(pictures_[(id + 1) % 2]);
 }
 
-void DisplayCheckWindow::onPresented(quint64, const presentation::Onset& onset)
+void DisplayCheckWindow::onPresented(quint64 id, const presentation::Onset& onset)
 {
+    if (id < kWarmUpFrames) {
+        continueAfterReport();
+        return;
+    }
     displaycheck::Sample sample;
     sample.onsetUs = onset.monoUs;
     sample.frame = onset.frame;
@@ -170,9 +181,10 @@ void DisplayCheckWindow::onPresented(quint64, const presentation::Onset& onset)
     continueAfterReport();
 }
 
-void DisplayCheckWindow::onNotPresented(quint64, const QString&)
+void DisplayCheckWindow::onNotPresented(quint64 id, const QString&)
 {
-    ++notPresented_;
+    if (id >= kWarmUpFrames)
+        ++notPresented_;
     continueAfterReport();
 }
 

@@ -234,9 +234,8 @@ bool X11Presenter::selectWindow()
     if (error)
         return false;
     // Where the area grows, the server leaves what was there until the next
-    // frame instead of filling it with a background colour.
-    // Exposures are selected for this connection alone; the toolkit keeps
-    // its own.
+    // frame instead of filling it with a background colour. Exposures are
+    // selected for this connection alone; the toolkit keeps its own.
     const quint32 values[] = {XCB_BACK_PIXMAP_NONE, XCB_EVENT_MASK_EXPOSURE};
     xcb_change_window_attributes(c_, window_, XCB_CW_BACK_PIXMAP | XCB_CW_EVENT_MASK, values);
     return true;
