@@ -133,6 +133,8 @@ private slots:
         for (qsizetype i = 0; i < series.onsets.size(); ++i) {
             const Onset& o = series.onsets[i];
             QCOMPARE(o.method, Method::Present);
+            // Xvfb's frames come from a timer, not a display's blank.
+            QCOMPARE(o.vsync, presentation::Vsync::Unknown);
             QVERIFY(o.frame);
             QVERIFY(o.monoUs >= series.requested[i]);
             QVERIFY(o.monoUs <= series.reported[i]);
