@@ -129,6 +129,7 @@ X11Presenter::~X11Presenter()
     if (c_) {
         freeFrame(shown_);
         freeFrame(prepared_);
+        freeFrame(before_);
         shm_.reset();
         if (gc_)
             xcb_free_gc(c_, gc_);
@@ -257,7 +258,7 @@ std::optional<double> X11Presenter::refreshMs() const
 
 int X11Presenter::pixmapsHeld() const
 {
-    return (shown_.pixmap ? 1 : 0) + (prepared_.pixmap ? 1 : 0);
+    return (shown_.pixmap ? 1 : 0) + (prepared_.pixmap ? 1 : 0) + (before_.pixmap ? 1 : 0);
 }
 
 QSize X11Presenter::deviceSize() const
@@ -295,6 +296,14 @@ void X11Presenter::prepare(const QImage& picture)
         return;
     if (prepared_.pixmap && prepared_.key == picture.cacheKey() && prepared_.size == size)
         return;
+    // The picture shown before this one comes back (two pictures taking
+    // turns): it is still on the server.
+    if (before_.pixmap && before_.key == picture.cacheKey() && before_.size == size) {
+        freeFrame(prepared_);
+        prepared_ = before_;
+        before_ = {};
+        return;
+    }
     QImage composed(size, depth_ == 32 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     composed.setDevicePixelRatio(widget_->devicePixelRatioF());
     QPainter painter(&composed);
@@ -388,7 +397,11 @@ std::optional<quint64> X11Presenter::expectedMsc(qint64 nowUs) const
 quint32 X11Presenter::sendPresent(const Frame& frame, std::optional<quint64> id)
 {
     if (shown_.pixmap != frame.pixmap) {
-        freeFrame(shown_);
+        freeFrame(before_);
+        before_ = shown_;
+        // A roughly scaled frame is never wanted again.
+        if (!before_.smooth)
+            freeFrame(before_);
         shown_ = frame;
     }
     Request request;
@@ -599,6 +612,7 @@ void X11Presenter::giveUp(const QString& reason)
         notifier_->setEnabled(false);
     shown_ = {};
     prepared_ = {};
+    before_ = {};
     if (!widget_)
         return;
     // The toolkit paints the area again; onsets are taken as paint and flush.

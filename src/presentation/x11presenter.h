@@ -47,7 +47,7 @@ public:
     // not yet reported.
     int pending() const { return int(pending_.size()); }
     // The uploaded pictures held on the server (the one on screen, the one
-    // prepared).
+    // prepared, the one shown before).
     int pixmapsHeld() const;
 
 protected:
@@ -109,6 +109,7 @@ private:
     std::deque<Request> pending_;
     Frame shown_;    // the last presented (on screen, or about to be)
     Frame prepared_; // uploaded ahead for the next present()
+    Frame before_;   // the one shown before shown_
     // A refresh waits for a reported frame to be shown.
     bool refreshWanted_ = false;
     bool exposedSince_ = false;

@@ -162,8 +162,8 @@ private slots:
         QVERIFY2(deviations[deviations.size() * 8 / 10] < 2000.0, qPrintable(QString::number(deviations[deviations.size() * 8 / 10])));
         QVERIFY(series.onsets.last().refreshMs);
         QVERIFY(qAbs(*series.onsets.last().refreshMs - 16.667) < 0.5);
-        // The one on screen and the one prepared, no more.
-        QVERIFY(qobject_cast<presentation::X11Presenter*>(presenter)->pixmapsHeld() <= 2);
+        // The one on screen, the one prepared and the one before, no more.
+        QVERIFY(qobject_cast<presentation::X11Presenter*>(presenter)->pixmapsHeld() <= 3);
     }
 
     // What the X server lost (covered, resized) is presented again without
@@ -195,8 +195,10 @@ private slots:
         cover.hide();
         QTRY_COMPARE(area.pixel({150, 150}), 0xff0000u);
 
+        QSignalSpy resized(area.view, &PictureView::resized);
         area.window.resize(600, 450);
         QTRY_COMPARE(area.view->size(), QSize(600, 450));
+        QCOMPARE(resized.last().first().toSize(), QSize(600, 450));
         QTRY_COMPARE(area.pixel({590, 440}), 0xff0000u);
         QCOMPARE(shown.size(), 1); // the area's own frames are not reported
     }
