@@ -1,6 +1,11 @@
 #include "presentation/presenter.h"
 
 #include "presentation/paintpresenter.h"
+#ifdef FLICKMARROW_WAYLAND
+#include "presentation/waylandpresenter.h"
+
+#include <QGuiApplication>
+#endif
 
 namespace presentation {
 
@@ -32,6 +37,18 @@ QString vsyncName(Vsync vsync)
 
 std::unique_ptr<Presenter> createPresenter(QWidget* area)
 {
+    const QByteArray asked = qgetenv("FLICKMARROW_ONSET");
+    if (asked == "paint")
+        return std::make_unique<PaintPresenter>(area);
+#ifdef FLICKMARROW_WAYLAND
+    if ((asked.isEmpty() || asked == "wayland")
+        && QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        QString whyNot;
+        if (auto presenter = WaylandPresenter::create(area, &whyNot))
+            return presenter;
+        qWarning("Onsets are taken at paint and flush: %s", qPrintable(whyNot));
+    }
+#endif
     return std::make_unique<PaintPresenter>(area);
 }
 
