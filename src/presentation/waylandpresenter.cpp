@@ -132,10 +132,17 @@ void WaylandPresenter::present(quint64 id)
         emit notPresented(id, QStringLiteral("the picture area is not on screen"));
         return;
     }
+    // Qt commits only an exposed window (one the compositor has configured);
+    // a feedback asked for without a commit would be answered by a later
+    // commit, which shows another picture.
     QWindow* window = area_->window()->windowHandle();
-    auto* surface = window ? static_cast<wl_surface*>(
-                                 QGuiApplication::platformNativeInterface()->nativeResourceForWindow("surface", window))
-                           : nullptr;
+    if (!window || !window->isExposed()) {
+        emit notPresented(id, QStringLiteral("the window is not exposed"));
+        return;
+    }
+    // Asked each time: Qt makes a new surface when the window is shown again.
+    auto* surface = static_cast<wl_surface*>(
+        QGuiApplication::platformNativeInterface()->nativeResourceForWindow("surface", window));
     if (!surface) {
         emit notPresented(id, QStringLiteral("the window has no Wayland surface"));
         return;
