@@ -45,8 +45,9 @@ private slots:
         if (!converted)
             return;
         // Within the readings around it, give or take the sampling's own
-        // microsecond (a busy machine may widen that: 200 µs).
-        QVERIFY2(*us >= beforeUs - 200 && *us <= afterUs + 200,
+        // microseconds (a preempted sampling on a busy machine: up to 1 ms;
+        // the offsets this guards are hundreds of ms).
+        QVERIFY2(*us >= beforeUs - 1000 && *us <= afterUs + 1000,
                  qPrintable(QStringLiteral("%1 not in [%2, %3]").arg(*us).arg(beforeUs).arg(afterUs)));
     }
 
@@ -59,7 +60,7 @@ private slots:
         const std::optional<qint64> us =
             toMonotonicUs(CLOCK_MONOTONIC_RAW, rawNs / 1'000'000'000, rawNs % 1'000'000'000);
         QVERIFY(us);
-        QVERIFY2(qAbs(*us - expectedUs) < 200, qPrintable(QString::number(*us - expectedUs)));
+        QVERIFY2(qAbs(*us - expectedUs) < 1000, qPrintable(QString::number(*us - expectedUs)));
     }
 };
 FLICKMARROW_TEST(TestStampClock)

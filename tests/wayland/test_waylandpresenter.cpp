@@ -230,30 +230,45 @@ private slots:
 
     // A picture area that is not on screen commits nothing: the present is
     // refused at once, and no feedback is left waiting to be answered by a
-    // later commit that shows another picture.
-    void areaNotOnScreenIsRefusedAtOnce()
+    // later commit that shows another picture. Hidden and shown again (as
+    // the run window is between runs), the window has a new surface, and
+    // its pictures are presented on that one.
+    void presentsOnlyWhileOnScreen()
     {
         PresentedWindow w;
         const auto presenter = WaylandPresenter::create(w.view);
         QVERIFY(presenter);
         w.listen(*presenter);
-        presenter->present(1);
+        const auto presentNext = [&](quint64 id) {
+            w.nextPicture();
+            presenter->present(id);
+        };
+        presentNext(1);
         QCOMPARE(w.reports.size(), size_t(1));
         QVERIFY(!w.reports[0].onset);
 
+        for (quint64 id : {2, 4}) {
+            w.window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+            presentNext(id);
+            QTRY_COMPARE(w.reports.size(), size_t(id));
+            QCOMPARE(w.reports.back().id, id);
+            QVERIFY2(w.reports.back().onset, qPrintable(w.reports.back().reason));
+            w.window.hide();
+            presentNext(id + 1);
+            QCOMPARE(w.reports.size(), size_t(id + 1));
+            QCOMPARE(w.reports.back().id, id + 1);
+            QVERIFY(!w.reports.back().onset);
+        }
+        // A feedback left waiting for a refused present would have been
+        // answered by a later commit: the next present's report comes next.
         w.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w.window));
-        w.nextPicture();
-        presenter->present(2);
-        QTRY_COMPARE(w.reports.size(), size_t(2));
-        QCOMPARE(w.reports[1].id, quint64(2));
-        QVERIFY(w.reports[1].onset);
-        // A feedback left waiting for the refused present would have been
-        // answered by those commits: the next present's report is the third.
-        w.nextPicture();
-        presenter->present(3);
-        QTRY_COMPARE(w.reports.size(), size_t(3));
-        QCOMPARE(w.reports[2].id, quint64(3));
+        presentNext(6);
+        QTRY_COMPARE(w.reports.size(), size_t(6));
+        QCOMPARE(w.reports.back().id, quint64(6));
+        QVERIFY(w.reports.back().onset);
+        QTRY_COMPARE_WITH_TIMEOUT(unmatchedOnsets(w.reports), 0, 5000);
     }
 #endif
 };
