@@ -61,6 +61,7 @@ private:
     quint64 count_ = 0;
 };
 
+#ifdef FLICKMARROW_WAYLAND
 // weston's own presentation times: each repaint's "vblank_monotonic" in the
 // timeline of its log, as µs. weston takes its presentation clock
 // (CLOCK_MONOTONIC_RAW) to CLOCK_MONOTONIC for the timeline itself, so these
@@ -95,6 +96,8 @@ int unmatchedOnsets(const std::vector<Report>& reports)
     }
     return unmatched;
 }
+
+#endif
 
 } // namespace
 
