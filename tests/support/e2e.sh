@@ -5,7 +5,7 @@
 # shellcheck shell=bash
 set -euo pipefail
 if [[ -z ${FLICKMARROW_E2E_XVFB:-} ]]; then
-  exec env FLICKMARROW_E2E_XVFB=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+  exec env FLICKMARROW_E2E_XVFB=1 "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh" "$0" "$@"
 fi
 
 work=$(mktemp -d)
