@@ -32,7 +32,7 @@ std::unique_ptr<WaylandPresenter> WaylandPresenter::create(QWidget* area, QStrin
 {
     std::unique_ptr<WaylandPresenter> presenter(new WaylandPresenter(area));
     QString reason;
-    if (!presenter->connect(&reason)) {
+    if (!presenter->bindPresentation(&reason)) {
         if (whyNot)
             *whyNot = reason;
         return nullptr;
@@ -47,7 +47,7 @@ WaylandPresenter::WaylandPresenter(QWidget* area)
     // the run learns it, so a millisecond's pace is plenty.
     poll_.setInterval(1);
     poll_.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&poll_, &QTimer::timeout, this, &WaylandPresenter::dispatch);
+    connect(&poll_, &QTimer::timeout, this, &WaylandPresenter::dispatch);
 }
 
 WaylandPresenter::~WaylandPresenter()
@@ -65,7 +65,7 @@ WaylandPresenter::~WaylandPresenter()
         wl_event_queue_destroy(queue_);
 }
 
-bool WaylandPresenter::connect(QString* whyNot)
+bool WaylandPresenter::bindPresentation(QString* whyNot)
 {
     if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
         *whyNot = QStringLiteral("the session is not on Wayland");

@@ -53,7 +53,7 @@ private:
     struct Outcome;
 
     explicit WaylandPresenter(QWidget* area);
-    bool connect(QString* whyNot);
+    bool bindPresentation(QString* whyNot);
     // Runs the reports waiting on the presenter's queue, then tells them.
     void dispatch();
     void release(Feedback* feedback);

@@ -44,5 +44,12 @@ until [[ -S $runtime/$socket ]] && grep -q "weston-desktop-shell" "$log" 2>/dev/
   sleep 0.05
 done
 
+# Under the sanitizers: libwayland-client has no frame pointers, so a leak's
+# stack is unwound the slow way, far enough to tell Qt's Wayland plugin's
+# leftovers (suppressed) from the program's own.
+if [[ -n ${ASAN_OPTIONS:-} ]]; then
+  export ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0"
+fi
+
 XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=$socket QT_QPA_PLATFORM=wayland \
   FLICKMARROW_WESTON_LOG=$log "$@"
