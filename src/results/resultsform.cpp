@@ -105,7 +105,7 @@ TResultsForm::TResultsForm(Dialogs& dialogs, runresults::Log log, const QString&
     statsTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     statsTable->verticalHeader()->hide();
     statsTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    statsTable->horizontalHeader()->setStretchLastSection(true);
+    statsTable->horizontalHeader()->setStretchLastSection(false);
     layout->addWidget(statsTable, 1);
     auto* note = new QLabel(QString::fromUtf8(kTableNote), this);
     note->setWordWrap(true);
