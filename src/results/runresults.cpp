@@ -16,6 +16,9 @@ namespace {
 
 // A log is a few hundred lines; anything near this is not one.
 constexpr qint64 kMaxLogBytes = 256LL * 1024 * 1024;
+// Far above any reaction time (a run's clock counts days at most), and low
+// enough that sums and plot scales of such times stay exact.
+constexpr qint64 kMaxReactionMs = 1'000'000'000'000LL;
 
 const QStringList& neededColumns()
 {
@@ -140,7 +143,7 @@ Read parseLog(const QByteArray& bytes, const QString& fileName)
         visit.press = row[response] == QLatin1String("press");
         if (!row[ms].isEmpty()) {
             visit.ms = wholeNumber(row[ms]);
-            if (!visit.ms || *visit.ms < 0) {
+            if (!visit.ms || *visit.ms < 0 || *visit.ms > kMaxReactionMs) {
                 read.error = notALog(fileName, QStringLiteral("line %1 has \"%2\" in the column \"reaction_ms\"").arg(line).arg(row[ms]));
                 return read;
             }

@@ -217,6 +217,8 @@ private slots:
                               << name + "line 2 has \"0.5\" in the column \"reaction_ms\".";
         QTest::newRow("negative time") << QByteArray("record,shown,response,reaction_ms\r\n1,yes,press,-5\r\n")
                                        << name + "line 2 has \"-5\" in the column \"reaction_ms\".";
+        QTest::newRow("beyond any run") << QByteArray("record,shown,response,reaction_ms\r\n1,yes,press,9223372036854775807\r\n")
+                                        << name + "line 2 has \"9223372036854775807\" in the column \"reaction_ms\".";
         QTest::newRow("cut short") << QByteArray("record,shown,response,reaction_ms\r\n1,yes,\"pre")
                                    << name + "a quoted cell that begins on line 2 is never closed.";
     }
