@@ -177,6 +177,11 @@ void TResultsForm::recount()
             statsTable->setItem(r, c, item);
         }
     }
+    // The table takes no more room than its rows need; the plot gets the rest.
+    int height = statsTable->horizontalHeader()->sizeHint().height() + 2 * statsTable->frameWidth();
+    for (int r = 0; r < statsTable->rowCount(); ++r)
+        height += statsTable->rowHeight(r);
+    statsTable->setMaximumHeight(height);
     plot->setResults(results_);
 }
 

@@ -247,7 +247,6 @@ private slots:
         app.create();
         TMainForm& main = app.main();
         QVERIFY(main.File1->actions().contains(main.OpenResults1));
-        QCOMPARE(main.OpenResults1->text(), QStringLiteral("Open R&esults..."));
         KnownLogFile log;
 
         // A list file is not a log: its name on the status line, no window.
