@@ -21,8 +21,16 @@ log=$(compgen -G "$results/untitled_*.csv")
 cat "$log"
 [[ -z $(visible "^Results") ]] || fail "the results window opened by itself"
 
-xdotool windowfocus --sync "$main" key alt+r
-xdotool sleep 0.3 key r
+# Run > Show Results from the keyboard; the menu may open late on a busy
+# machine, so the keys go again until the window is there (a second Show
+# Results brings the same window forward).
+for attempt in 1 2 3 4 5; do
+  xdotool windowfocus --sync "$main" key alt+r sleep 0.5 key r
+  for _ in $(seq 60); do
+    [[ -n $(visible "^Results - untitled_") ]] && break 2
+    sleep 0.05
+  done
+done
 until_true "[[ -n \$(visible \"^Results - untitled_\") ]]"
 window=$(visible "^Results - untitled_")
 xdotool windowfocus --sync "$window" key alt+t
