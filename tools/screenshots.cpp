@@ -1,12 +1,17 @@
 // Takes the README's screenshots of the real windows on the whole screen,
 // window manager frames included: the main window maximised with the demo
-// list, and a test run in full screen showing the list's first picture.
+// list, and a test run in full screen showing the list's first picture; and
+// the results window of a demo run log, framed, on its own.
 //   flickmarrow_screenshots EXAMPLES_DIR OUT_DIR      (run under an X server
 //                                                      with a window manager)
 #include "app/mainform.h"
 #include "app/windows.h"
 #include "common/dialogs.h"
+#include "results/resultscommands.h"
+#include "results/resultsform.h"
+#include "testrun/reactiontime.h"
 #include "testrun/runform.h"
+#include "testrun/runlog.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -18,6 +23,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include <random>
 
 namespace {
 
@@ -55,6 +61,57 @@ public:
     QString saveFile(QWidget*, const FileRequest&) override { return {}; }
     bool print(QWidget*, QPrinter&) override { return false; }
 };
+
+// A run log of a made-up session, written by the program's own log: 36
+// records of three labels, one picture missing, two responses too fast to be
+// real. Returns the log's path.
+QString writeDemoLog(const QString& folder)
+{
+    QDir(folder).removeRecursively();
+    RunLog log(folder);
+    log.runStarted(QDateTime(QDate(2026, 12, 16), QTime(10, 15, 2, 120)), QStringLiteral("faces.csv"));
+    std::mt19937 random(20261216);
+    std::normal_distribution<double> face(430, 70);
+    std::normal_distribution<double> other(520, 90);
+    const QStringList labels = {QStringLiteral("face"), QStringLiteral("house"), QStringLiteral("object")};
+    qint64 now = 0;
+    for (int record = 1; record <= 36; ++record) {
+        runevents::Visit visit;
+        visit.record = record;
+        visit.label = labels[record % 3];
+        visit.file = QStringLiteral("/home/lab/faces/%1.jpg").arg(record, 2, 10, QLatin1Char('0'));
+        visit.shown = record != 23;
+        if (visit.shown) {
+            const double drawn = visit.label == labels[0] ? face(random) : other(random);
+            const qint64 ms = record == 9 ? 74 : record == 30 ? 88 : std::max<qint64>(150, qint64(drawn));
+            visit.response = runevents::Response::Press;
+            visit.reactionText = reactiontime::spanText(reactiontime::dayFraction(now), reactiontime::dayFraction(now + ms));
+            visit.onsetMs = now;
+            visit.responseMs = now + ms;
+            now += ms + 20;
+        }
+        log.visitEnded(visit);
+    }
+    log.runEnded();
+    return log.failed() ? QString() : log.filePath();
+}
+
+// The results window with the demo log, its frame included.
+bool shootResults(QWidget& parent, Dialogs& dialogs, const QString& folder, const QString& file)
+{
+    const QString log = writeDemoLog(folder);
+    if (log.isEmpty() || !resultscommands::show(&parent, dialogs, log).isEmpty())
+        return false;
+    TResultsForm* form = resultscommands::openWindow(&parent, log);
+    if (!form || !QTest::qWaitForWindowExposed(form))
+        return false;
+    form->move(40, 40);
+    QTest::qWait(500);
+    const QRect frame = form->frameGeometry();
+    const bool saved = form->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).save(file);
+    form->close();
+    return saved;
+}
 
 // A copy of the demo in a neutral place, so the status line shows no
 // developer's folder.
@@ -103,6 +160,8 @@ int main(int argc, char** argv)
     MainForm->ImageList->selectRow(1);
     RunForm->ToggleFullscreen();
     MainForm->RunTest();
+    const bool resultsTaken = shootResults(*MainForm, dialogs, QDir::tempPath() + QStringLiteral("/Flickmarrow results"),
+                                           out + QStringLiteral("/results.png"));
     destroyWindows();
-    return dialogs.shotTaken ? 0 : 1;
+    return dialogs.shotTaken && resultsTaken ? 0 : 1;
 }

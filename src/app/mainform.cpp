@@ -8,6 +8,7 @@
 #include "imagelist/listrules.h"
 #include "imagelist/picturecheck.h"
 #include "presentation/displaycheckwindow.h"
+#include "results/resultscommands.h"
 #include "settings/optionsform.h"
 #include "testrun/runlog.h"
 
@@ -121,6 +122,7 @@ void TMainForm::buildMenu()
     Print1 = item(File1, "Print1", QStringLiteral("&Print..."), QKeySequence(Qt::CTRL | Qt::Key_P), &TMainForm::Print1Click);
     File1->addSeparator();
     OpenResultsFolder1 = item(File1, "OpenResultsFolder1", QStringLiteral("Open Results &Folder"), QKeySequence(), &TMainForm::OpenResultsFolder1Click);
+    OpenResults1 = item(File1, "OpenResults1", QStringLiteral("Open R&esults..."), QKeySequence(), &TMainForm::OpenResults1Click);
     File1->addSeparator();
     Exit1 = item(File1, "Exit1", QStringLiteral("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_X), &TMainForm::Exit1Click);
 
@@ -136,6 +138,8 @@ void TMainForm::buildMenu()
     Run1 = menuBar()->addMenu(QStringLiteral("&Run"));
     Run1->setObjectName(QStringLiteral("Run1"));
     RunTest1 = item(Run1, "RunTest1", QStringLiteral("Run &Test"), QKeySequence(Qt::Key_F9), &TMainForm::RunTest1Click);
+    ShowResults1 = item(Run1, "ShowResults1", QStringLiteral("Show &Results"), QKeySequence(), &TMainForm::ShowResults1Click);
+    ShowResultsButton = resultscommands::addButton(MainStatusBar, ShowResults1);
     Run1->addSeparator();
     CheckDisplayTiming1 = item(Run1, "CheckDisplayTiming1", QStringLiteral("&Check Display Timing..."), QKeySequence(), &TMainForm::CheckDisplayTiming1Click);
 
@@ -216,11 +220,13 @@ void TMainForm::RemoveImages1Click() { RemoveImages(); }
 void TMainForm::SaveList1Click() { SaveList(false); }
 void TMainForm::SaveListAs1Click() { SaveList(true); }
 void TMainForm::OpenResultsFolder1Click() { setStatus(runlog::openResultsFolder(dialogs_, ResultsLog->folder())); }
+void TMainForm::OpenResults1Click() { if (const QString s = resultscommands::open(this, dialogs_, ResultsLog->folder()); !s.isEmpty()) setStatus(s); }
+void TMainForm::ShowResults1Click() { if (const QString s = resultscommands::showLast(this, dialogs_, ResultsLog); !s.isEmpty()) setStatus(s); }
 void TMainForm::Exit1Click() { close(); }
 void TMainForm::Copy1Click() { CopyRecords(); }
 void TMainForm::SelectAll1Click() { SelectAllRecords(); }
 void TMainForm::Label1Click() { EditLabel(ImageList->selection().top); }
 void TMainForm::Options1Click() { EditOptions(); }
-void TMainForm::RunTest1Click() { RunTest(); }
+void TMainForm::RunTest1Click() { RunTest(); resultscommands::offer(ShowResultsButton, ResultsLog); }
 void TMainForm::CheckDisplayTiming1Click() { presentation::openDisplayCheck(this); }
 void TMainForm::About1Click() { dialogs_.exec(*AboutForm); }

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 
 class Dialogs;
+class QAbstractButton;
 class QAction;
 class QLabel;
 class QMenu;
@@ -35,6 +36,7 @@ public:
     QAction* SaveListAs1 = nullptr;
     QAction* Print1 = nullptr;
     QAction* OpenResultsFolder1 = nullptr;
+    QAction* OpenResults1 = nullptr;
     QAction* Exit1 = nullptr;
     QMenu* Edit1 = nullptr;
     QAction* Copy1 = nullptr;
@@ -43,6 +45,9 @@ public:
     QAction* Options1 = nullptr;
     QMenu* Run1 = nullptr;
     QAction* RunTest1 = nullptr;
+    QAction* ShowResults1 = nullptr;
+    // On the status line after a run whose log was written.
+    QAbstractButton* ShowResultsButton = nullptr;
     QAction* CheckDisplayTiming1 = nullptr;
     QMenu* Help1 = nullptr;
     QAction* Help2 = nullptr;
@@ -104,12 +109,14 @@ public:
     void SaveListAs1Click();
     void Print1Click();
     void OpenResultsFolder1Click();
+    void OpenResults1Click();
     void Exit1Click();
     void Copy1Click();
     void SelectAll1Click();
     void Label1Click();
     void Options1Click();
     void RunTest1Click();
+    void ShowResults1Click();
     void CheckDisplayTiming1Click();
     void Help2Click();
     void About1Click();

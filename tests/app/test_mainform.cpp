@@ -301,12 +301,14 @@ private slots:
         row("SaveList1", "Save List", QKeySequence(Qt::CTRL | Qt::Key_S));
         row("SaveListAs1", "Save List As...", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S));
         row("Print1", "Print...", QKeySequence(Qt::CTRL | Qt::Key_P));
+        row("OpenResults1", "Open Results...", QKeySequence());
         row("Exit1", "Exit", QKeySequence(Qt::CTRL | Qt::Key_X));
         row("Copy1", "Copy", QKeySequence(Qt::CTRL | Qt::Key_C));
         row("SelectAll1", "Select All", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_A));
         row("Label1", "Label...", QKeySequence(Qt::CTRL | Qt::Key_L));
         row("Options1", "Options", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_O));
         row("RunTest1", "Run Test", QKeySequence(Qt::Key_F9));
+        row("ShowResults1", "Show Results", QKeySequence());
         row("CheckDisplayTiming1", "Check Display Timing...", QKeySequence());
         row("Help2", "Help...", QKeySequence(Qt::Key_F1));
         row("About1", "About...", QKeySequence(Qt::CTRL | Qt::Key_F1));

@@ -1,0 +1,81 @@
+#include "results/resultscommands.h"
+
+#include "common/dialogs.h"
+#include "results/resultsform.h"
+#include "results/runresults.h"
+#include "testrun/runlog.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QStatusBar>
+#include <QToolButton>
+
+namespace resultscommands {
+
+TResultsForm* openWindow(QWidget* parent, const QString& path)
+{
+    if (!parent)
+        return nullptr;
+    const QString wanted = QFileInfo(path).absoluteFilePath();
+    for (TResultsForm* form : parent->findChildren<TResultsForm*>(QString(), Qt::FindDirectChildrenOnly))
+        if (QFileInfo(form->logPath()).absoluteFilePath() == wanted)
+            return form;
+    return nullptr;
+}
+
+QString show(QWidget* parent, Dialogs& dialogs, const QString& path)
+{
+    try {
+        if (TResultsForm* open = openWindow(parent, path)) {
+            open->raise();
+            open->activateWindow();
+            return {};
+        }
+        runresults::Read read = runresults::readLog(path);
+        if (!read.ok())
+            return read.error;
+        auto* form = new TResultsForm(dialogs, std::move(read.log), path, parent);
+        form->show();
+        return {};
+    } catch (...) {
+        return QStringLiteral("Error opening results file %1!").arg(QFileInfo(path).fileName());
+    }
+}
+
+QString open(QWidget* parent, Dialogs& dialogs, const QString& folder)
+{
+    Dialogs::FileRequest request;
+    request.title = QStringLiteral("Open Results");
+    request.filters = {QStringLiteral("Run logs (*.csv)"), QStringLiteral("All files (*)")};
+    request.directory = folder;
+    const QStringList files = dialogs.openFiles(parent, request);
+    return files.isEmpty() ? QString() : show(parent, dialogs, files.first());
+}
+
+QString showLast(QWidget* parent, Dialogs& dialogs, const RunLog* log)
+{
+    if (!log || log->filePath().isEmpty() || !QFileInfo(log->filePath()).isFile())
+        return QStringLiteral("No run has saved results yet.");
+    return show(parent, dialogs, log->filePath());
+}
+
+QAbstractButton* addButton(QStatusBar* statusBar, QAction* command)
+{
+    auto* button = new QToolButton(statusBar);
+    button->setObjectName(QStringLiteral("showResultsButton"));
+    button->setText(QStringLiteral("Show Results"));
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    QObject::connect(button, &QToolButton::clicked, command, &QAction::trigger);
+    statusBar->addPermanentWidget(button);
+    button->hide();
+    return button;
+}
+
+void offer(QAbstractButton* button, const RunLog* log)
+{
+    if (button)
+        button->setVisible(log && !log->failed() && QFileInfo(log->filePath()).isFile());
+}
+
+} // namespace resultscommands

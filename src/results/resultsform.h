@@ -1,0 +1,69 @@
+#pragma once
+#include "results/runresults.h"
+
+#include <QWidget>
+
+class Dialogs;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+
+// The plot of a results window, drawn by resultsplot.
+class ResultsPlotView : public QWidget {
+    Q_OBJECT
+public:
+    explicit ResultsPlotView(QWidget* parent = nullptr);
+    void setResults(const runresults::Results& results);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    runresults::Results results_;
+};
+
+// "Results": one run log at a glance. The run's facts, the reaction times per
+// label, the plot, and the anticipation threshold, which recounts and
+// redraws but never touches the log; the plot and the table can be saved.
+// A window of its own beside the main window, deleted when closed.
+class TResultsForm : public QWidget {
+    Q_OBJECT
+public:
+    // `path` is the log's file, read already into `log`.
+    TResultsForm(Dialogs& dialogs, runresults::Log log, const QString& path, QWidget* parent = nullptr);
+
+    QLabel* listValue = nullptr;
+    QLabel* participantValue = nullptr;
+    QLabel* startValue = nullptr;
+    QLabel* shownValue = nullptr;
+    QLabel* notShownValue = nullptr;
+    QSpinBox* thresholdSpin = nullptr;
+    QLabel* anticipationsValue = nullptr;
+    QTableWidget* statsTable = nullptr;
+    ResultsPlotView* plot = nullptr;
+    QPushButton* savePngButton = nullptr;
+    QPushButton* saveSvgButton = nullptr;
+    QPushButton* saveCsvButton = nullptr;
+    QPushButton* closeButton = nullptr;
+    // What the last save said.
+    QLabel* statusText = nullptr;
+
+    QString logPath() const { return path_; }
+    const runresults::Results& results() const { return results_; }
+
+    // Asks for a file and saves the plot (PNG, SVG) or the table (CSV);
+    // false when nothing was saved.
+    bool savePlotPng();
+    bool savePlotSvg();
+    bool saveTableCsv();
+
+private:
+    void recount();
+    bool saveAs(int kind);
+
+    Dialogs& dialogs_;
+    runresults::Log log_;
+    QString path_;
+    runresults::Results results_;
+};

@@ -1,0 +1,244 @@
+#include "results/resultsplot.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRectF>
+
+#include <algorithm>
+#include <cmath>
+
+namespace resultsplot {
+namespace {
+
+const QColor kPoint(31, 92, 160);
+const QColor kAnticipation(200, 30, 30);
+const QColor kNotShown(130, 130, 130);
+const QColor kBar(120, 160, 205);
+const QColor kAxis(60, 60, 60);
+
+// Value axis from 0 to a tick above `top`, in steps of niceStep.
+struct Scale {
+    qint64 step = 1;
+    qint64 top = 1;
+};
+
+Scale scaleFor(qint64 top, int ticks = 5)
+{
+    Scale s;
+    s.step = niceStep(double(std::max<qint64>(top, 1)) / ticks);
+    s.top = std::max<qint64>((top + s.step - 1) / s.step, 1) * s.step;
+    return s;
+}
+
+void drawTitle(QPainter& p, const QRectF& area, const QString& text)
+{
+    QFont bold = p.font();
+    bold.setBold(true);
+    p.save();
+    p.setFont(bold);
+    p.setPen(kAxis);
+    p.drawText(QRectF(area.left(), area.top(), area.width(), QFontMetricsF(bold).height()), Qt::AlignHCenter, text);
+    p.restore();
+}
+
+void drawCross(QPainter& p, QPointF at, double r)
+{
+    p.drawLine(at + QPointF(-r, -r), at + QPointF(r, r));
+    p.drawLine(at + QPointF(-r, r), at + QPointF(r, -r));
+}
+
+void paintHistogram(QPainter& p, const QRectF& area, const runresults::Results& results)
+{
+    const QFontMetricsF fm(p.font());
+    drawTitle(p, area, QStringLiteral("Reaction times (ms)"));
+    QList<qint64> times;
+    for (const runresults::Point& point : results.points)
+        if (point.ms)
+            times << *point.ms;
+    const QRectF plot = area.adjusted(fm.horizontalAdvance(QStringLiteral("0000")) + 8, fm.height() * 1.6,
+                                      -8, -fm.height() * 2.4);
+    p.setPen(kAxis);
+    p.drawLine(plot.bottomLeft(), plot.bottomRight());
+    p.drawLine(plot.bottomLeft(), plot.topLeft());
+    if (times.isEmpty()) {
+        p.drawText(plot, Qt::AlignCenter, QStringLiteral("No responses"));
+        return;
+    }
+    const Histogram h = histogram(times);
+    const int most = *std::max_element(h.counts.begin(), h.counts.end());
+    const Scale counts = scaleFor(most, std::min(most, 5));
+    const qint64 from = h.start;
+    const qint64 to = h.start + h.width * h.counts.size();
+    // The threshold shows when it lies inside the bins' range.
+    const auto x = [&](double ms) { return plot.left() + (ms - double(from)) / double(to - from) * plot.width(); };
+    const auto y = [&](double n) { return plot.bottom() - n / double(counts.top) * plot.height(); };
+    for (qsizetype i = 0; i < h.counts.size(); ++i) {
+        if (!h.counts[i])
+            continue;
+        const double left = x(double(from + h.width * i));
+        const double right = x(double(from + h.width * (i + 1)));
+        const bool under = from + h.width * (i + 1) <= results.thresholdMs;
+        p.fillRect(QRectF(QPointF(left, y(h.counts[i])), QPointF(right, plot.bottom())).adjusted(0.5, 0, -0.5, 0),
+                   under ? kAnticipation : kBar);
+    }
+    p.setPen(kAxis);
+    for (qint64 n = 0; n <= counts.top; n += counts.step) {
+        p.drawLine(QPointF(plot.left() - 4, y(double(n))), QPointF(plot.left(), y(double(n))));
+        p.drawText(QRectF(area.left(), y(double(n)) - fm.height() / 2, plot.left() - area.left() - 6, fm.height()),
+                   Qt::AlignRight | Qt::AlignVCenter, QString::number(n));
+    }
+    // Edge labels, as many as fit.
+    const int labelEvery = std::max<int>(1, int(std::ceil(fm.horizontalAdvance(QString::number(to)) * 1.6
+                                                         / (plot.width() / double(h.counts.size())))));
+    for (qsizetype i = 0; i <= h.counts.size(); i += labelEvery) {
+        const double at = x(double(from + h.width * i));
+        p.drawLine(QPointF(at, plot.bottom()), QPointF(at, plot.bottom() + 4));
+        const QString text = QString::number(from + h.width * i);
+        p.drawText(QRectF(at - 40, plot.bottom() + 4, 80, fm.height()), Qt::AlignHCenter | Qt::AlignTop, text);
+    }
+    if (results.thresholdMs > from && results.thresholdMs < to) {
+        p.save();
+        p.setPen(QPen(kAnticipation, 1.5, Qt::DashLine));
+        p.drawLine(QPointF(x(results.thresholdMs), plot.top()), QPointF(x(results.thresholdMs), plot.bottom()));
+        p.restore();
+    }
+    p.drawText(QRectF(plot.left(), plot.bottom() + fm.height() * 1.3, plot.width(), fm.height()), Qt::AlignHCenter,
+               QStringLiteral("reaction_ms (%1 responses)").arg(times.size()));
+}
+
+void paintSequence(QPainter& p, const QRectF& area, const runresults::Results& results)
+{
+    const QFontMetricsF fm(p.font());
+    drawTitle(p, area, QStringLiteral("Responses in presentation order"));
+    qint64 longest = results.thresholdMs;
+    for (const runresults::Point& point : results.points)
+        if (point.ms)
+            longest = std::max(longest, *point.ms);
+    const Scale ms = scaleFor(longest);
+    const QRectF plot = area.adjusted(fm.horizontalAdvance(QString::number(ms.top)) + 10, fm.height() * 1.6,
+                                      -8, -fm.height() * 2.4);
+    p.setPen(kAxis);
+    p.drawLine(plot.bottomLeft(), plot.bottomRight());
+    p.drawLine(plot.bottomLeft(), plot.topLeft());
+    const qsizetype count = results.points.size();
+    const auto x = [&](qsizetype i) { return plot.left() + (double(i) + 0.5) / double(std::max<qsizetype>(count, 1)) * plot.width(); };
+    const auto y = [&](double v) { return plot.bottom() - v / double(ms.top) * plot.height(); };
+    for (qint64 v = 0; v <= ms.top; v += ms.step) {
+        p.drawLine(QPointF(plot.left() - 4, y(double(v))), QPointF(plot.left(), y(double(v))));
+        p.drawText(QRectF(area.left(), y(double(v)) - fm.height() / 2, plot.left() - area.left() - 6, fm.height()),
+                   Qt::AlignRight | Qt::AlignVCenter, QString::number(v));
+    }
+    if (count == 0) {
+        p.drawText(plot, Qt::AlignCenter, QStringLiteral("No records"));
+        return;
+    }
+    const qint64 orderStep = niceStep(double(count) / 10.0);
+    for (qsizetype i = 0; i < count; ++i) {
+        if ((i + 1) % orderStep && i)
+            continue;
+        p.drawLine(QPointF(x(i), plot.bottom()), QPointF(x(i), plot.bottom() + 4));
+        p.drawText(QRectF(x(i) - 30, plot.bottom() + 4, 60, fm.height()), Qt::AlignHCenter | Qt::AlignTop,
+                   QString::number(i + 1));
+    }
+    p.save();
+    p.setPen(QPen(kAnticipation, 1.5, Qt::DashLine));
+    p.drawLine(QPointF(plot.left(), y(results.thresholdMs)), QPointF(plot.right(), y(results.thresholdMs)));
+    p.restore();
+    p.drawText(QRectF(plot.left(), plot.bottom() + fm.height() * 1.3, plot.width(), fm.height()), Qt::AlignHCenter,
+               QStringLiteral("presentation order"));
+
+    const double r = std::clamp(plot.width() / double(count) / 3.0, 2.0, 4.0);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    for (qsizetype i = 0; i < count; ++i) {
+        const runresults::Point& point = results.points[i];
+        if (!point.shown) {
+            p.setPen(QPen(kNotShown, 1.5));
+            drawCross(p, QPointF(x(i), plot.bottom() - r - 2), r);
+        } else if (point.ms) {
+            const QColor color = point.anticipation ? kAnticipation : kPoint;
+            p.setPen(color);
+            p.setBrush(color);
+            p.drawEllipse(QPointF(x(i), y(double(*point.ms))), r, r);
+        }
+    }
+    p.restore();
+}
+
+void paintLegend(QPainter& p, const QRectF& area, const runresults::Results& results)
+{
+    const QFontMetricsF fm(p.font());
+    const double r = 4;
+    double left = area.left() + 8;
+    const double mid = area.center().y();
+    auto entry = [&](const QColor& color, bool cross, const QString& text) {
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing);
+        if (cross) {
+            p.setPen(QPen(color, 1.5));
+            drawCross(p, QPointF(left + r, mid), r);
+        } else {
+            p.setPen(color);
+            p.fillRect(QRectF(left, mid - r, 2 * r, 2 * r), color);
+        }
+        p.restore();
+        p.setPen(kAxis);
+        left += 2 * r + 6;
+        p.drawText(QRectF(left, mid - fm.height() / 2, fm.horizontalAdvance(text) + 2, fm.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter, text);
+        left += fm.horizontalAdvance(text) + 20;
+    };
+    entry(kPoint, false, QStringLiteral("press"));
+    entry(kAnticipation, false, QStringLiteral("under %1 ms: possible anticipation (%2)")
+                                    .arg(results.thresholdMs)
+                                    .arg(results.anticipations));
+    entry(kNotShown, true, QStringLiteral("not shown (%1)").arg(results.notShown));
+}
+
+} // namespace
+
+qint64 niceStep(double value)
+{
+    qint64 step = 1;
+    for (;;) {
+        for (const qint64 factor : {1, 2, 5})
+            if (double(step * factor) >= value)
+                return step * factor;
+        if (step > std::numeric_limits<qint64>::max() / 100)
+            return step * 10;
+        step *= 10;
+    }
+}
+
+Histogram histogram(const QList<qint64>& times, int maxBins)
+{
+    Histogram h;
+    if (times.isEmpty())
+        return h;
+    const auto [low, high] = std::minmax_element(times.begin(), times.end());
+    // Roughly the square root of the count, as many as the range needs.
+    const int bins = std::clamp(int(std::ceil(std::sqrt(double(times.size())))) + 2, 5, std::max(5, maxBins));
+    h.width = niceStep(double(*high - *low + 1) / bins);
+    h.start = *low / h.width * h.width;
+    const qint64 count = (*high - h.start) / h.width + 1;
+    h.counts.fill(0, count);
+    for (const qint64 t : times)
+        ++h.counts[(t - h.start) / h.width];
+    return h;
+}
+
+void paint(QPainter& painter, const QRectF& area, const runresults::Results& results)
+{
+    painter.save();
+    painter.fillRect(area, Qt::white);
+    const double legend = QFontMetricsF(painter.font()).height() * 1.8;
+    const QRectF charts = area.adjusted(0, 6, 0, -legend);
+    const double split = charts.left() + charts.width() * 0.4;
+    paintHistogram(painter, QRectF(charts.topLeft(), QPointF(split, charts.bottom())), results);
+    paintSequence(painter, QRectF(QPointF(split + 12, charts.top()), charts.bottomRight()), results);
+    paintLegend(painter, QRectF(area.left(), charts.bottom(), area.width(), legend), results);
+    painter.restore();
+}
+
+} // namespace resultsplot

@@ -1,0 +1,110 @@
+#pragma once
+#include "results/logreader.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// A run log's figures: the run's facts, the times per label and the
+// responses in the order they were made. Everything here reads the log and
+// never changes it; the anticipation threshold only decides what is counted
+// and marked.
+namespace runresults {
+
+// The threshold a results window starts with: a response faster than this
+// is counted as a possible anticipation.
+inline constexpr int kDefaultThresholdMs = 100;
+
+// One line of the log.
+struct Visit {
+    int position = 0;    // presentation order: the `position` column, or the line's order
+    QString run;         // the run it belongs to (`run_start`)
+    QString record;      // the record's number as written
+    QString label;
+    bool shown = false;
+    bool press = false;  // left by the subject's press
+    std::optional<qint64> ms; // `reaction_ms`
+};
+
+struct Log {
+    QString fileName;    // the file's own name
+    QString list;        // the list the run presented
+    QString participant; // empty when the log has none
+    QString start;       // the first run's start as written (ISO 8601)
+    int runs = 0;        // different starts in the file (a merged table has several)
+    QList<Visit> visits; // in the file's order
+};
+
+struct Read {
+    Log log;
+    // Empty when the file is a run log; otherwise a message for the operator
+    // that names the file.
+    QString error;
+    bool ok() const { return error.isEmpty(); }
+};
+
+// The log held in `bytes`, the file being called `fileName`. Columns are
+// found by name, in any order; columns this program does not know are
+// passed over. Needed: `record`, `shown`, `response` and `reaction_ms`.
+Read parseLog(const QByteArray& bytes, const QString& fileName);
+
+// The same for a file on disk.
+Read readLog(const QString& path);
+
+// The list's name as a log's file name holds it: the name before the run's
+// start ("demo_2026-12-16_101502-2.csv" is "demo"), less a participant code
+// or a computer name that the log names and that stands just before it.
+QString listFromFileName(const QString& fileName, const QStringList& alsoInName = {});
+
+// The reaction times of one label, in milliseconds.
+struct Stats {
+    QString label;
+    int n = 0;
+    std::optional<double> mean;
+    std::optional<double> median;
+    std::optional<double> sd; // sample standard deviation (n - 1): none for fewer than two
+    std::optional<qint64> min;
+    std::optional<qint64> max;
+    int anticipations = 0;    // times under the threshold
+};
+
+// The figures of a list of times. Times under `thresholdMs` are counted as
+// anticipations.
+Stats stats(const QString& label, const QList<qint64>& times, int thresholdMs);
+
+// One point of the plot: a record's outcome.
+struct Point {
+    int position = 0;
+    QString record;
+    QString label;
+    bool shown = false;
+    std::optional<qint64> ms; // the press's time; none for a record not answered by a press
+    bool anticipation = false;
+};
+
+struct Results {
+    int shown = 0;    // records on the screen
+    int notShown = 0; // records whose picture was never shown
+    int anticipations = 0;
+    int thresholdMs = kDefaultThresholdMs;
+    QList<Point> points;   // in presentation order
+    QList<Stats> labels;   // in order of first appearance
+    Stats all;             // every label together
+};
+
+// Each record counts once, with its last presentation: after Restart a
+// record shown again is counted as the table keeps it, with the later time.
+// Its time counts when the picture was shown and the subject pressed.
+Results summarize(const Log& log, int thresholdMs);
+
+// The per-label table as CSV (comma, CR LF, numbers with a decimal point),
+// one row per label and a last row "(all)".
+QByteArray statsCsv(const Results& results);
+
+// The figure as the window shows it: one decimal for the mean, median and
+// SD, whole milliseconds for the rest; empty when there is none.
+QString shownNumber(const std::optional<double>& value);
+
+} // namespace runresults

@@ -1,0 +1,332 @@
+#include "knownlog.h"
+#include "runfixture.h"
+#include "support/appfixture.h"
+#include "support/scripteddialogs.h"
+#include "support/testmain.h"
+#include "common/atomicfile.h"
+#include "results/logreader.h"
+#include "results/resultscommands.h"
+#include "results/resultsform.h"
+#include "testrun/reactiontime.h"
+#include "testrun/runlog.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QFile>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QStringList tableRow(const QTableWidget& table, int row)
+{
+    QStringList cells;
+    for (int c = 0; c < table.columnCount(); ++c)
+        cells << (table.item(row, c) ? table.item(row, c)->text() : QStringLiteral("(none)"));
+    return cells;
+}
+
+QList<TResultsForm*> windows(QWidget& parent)
+{
+    return parent.findChildren<TResultsForm*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+// The known log in a folder of its own, under a run log's name.
+struct KnownLogFile {
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("demo_2026-12-16_101502.csv"));
+    KnownLogFile() { writeFile(path, knownlog::bytes()); }
+    QString file(const QString& name) const { return dir.filePath(name); }
+};
+
+// The marks an SVG drawing holds: for each circle, the fill colour of the
+// group it is in.
+QStringList circleFills(const QByteArray& svg, QString* title, QString* error)
+{
+    QStringList fills;
+    QStringList groupFills{QString()};
+    QXmlStreamReader xml(svg);
+    bool root = true;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            if (root && xml.name() != QLatin1String("svg"))
+                *error = QStringLiteral("root element %1").arg(xml.name());
+            root = false;
+            if (xml.name() == QLatin1String("g"))
+                groupFills << (xml.attributes().hasAttribute(QStringLiteral("fill"))
+                                   ? xml.attributes().value(QStringLiteral("fill")).toString()
+                                   : groupFills.last());
+            else if (xml.name() == QLatin1String("ellipse") || xml.name() == QLatin1String("circle"))
+                fills << groupFills.last();
+            else if (xml.name() == QLatin1String("title"))
+                *title = xml.readElementText();
+        } else if (xml.isEndElement() && xml.name() == QLatin1String("g")) {
+            groupFills.removeLast();
+        }
+    }
+    if (xml.hasError())
+        *error = xml.errorString();
+    return fills;
+}
+
+} // namespace
+
+class TestResultsForm : public QObject {
+    Q_OBJECT
+private slots:
+    void windowShowsTheRunAtAGlance()
+    {
+        KnownLogFile log;
+        ScriptedDialogs dialogs;
+        QWidget main;
+        QCOMPARE(resultscommands::show(&main, dialogs, log.path), QString());
+        QCOMPARE(windows(main).size(), 1);
+        TResultsForm& form = *windows(main).first();
+        QVERIFY(form.isVisible());
+        QCOMPARE(form.windowTitle(), QStringLiteral("Results - demo_2026-12-16_101502.csv"));
+        QCOMPARE(form.listValue->text(), QStringLiteral("demo"));
+        QCOMPARE(form.participantValue->text(), QStringLiteral("(none)"));
+        QCOMPARE(form.startValue->text(), QStringLiteral("2026-12-16 10:15:02"));
+        QCOMPARE(form.shownValue->text(), QStringLiteral("6"));
+        QCOMPARE(form.notShownValue->text(), QStringLiteral("1"));
+        QCOMPARE(form.thresholdSpin->value(), 100);
+        QCOMPARE(form.anticipationsValue->text(), QStringLiteral("1 response"));
+
+        const QTableWidget& table = *form.statsTable;
+        QCOMPARE(table.rowCount(), 4);
+        QCOMPARE(table.horizontalHeaderItem(7)->text(), QStringLiteral("Under 100 ms"));
+        QCOMPARE(tableRow(table, 0), QStringList({"cat", "3", "320.0", "300.0", "81.9", "250", "410", "0"}));
+        QCOMPARE(tableRow(table, 1), QStringList({"dog", "1", "95.0", "95.0", "", "95", "95", "1"}));
+        QCOMPARE(tableRow(table, 2), QStringList({knownlog::kBird, "1", "1200.0", "1200.0", "", "1200", "1200", "0"}));
+        QCOMPARE(tableRow(table, 3), QStringList({"All labels", "5", "451.0", "300.0", "433.8", "95", "1200", "1"}));
+
+        // The threshold recounts and redraws; the times and the log stay.
+        form.thresholdSpin->setValue(300);
+        QCOMPARE(form.anticipationsValue->text(), QStringLiteral("2 responses"));
+        QCOMPARE(table.horizontalHeaderItem(7)->text(), QStringLiteral("Under 300 ms"));
+        QCOMPARE(tableRow(table, 0), QStringList({"cat", "3", "320.0", "300.0", "81.9", "250", "410", "1"}));
+        QCOMPARE(tableRow(table, 3), QStringList({"All labels", "5", "451.0", "300.0", "433.8", "95", "1200", "2"}));
+        QCOMPARE(form.results().thresholdMs, 300);
+        QCOMPARE(readAll(log.path), knownlog::bytes());
+
+        // The same log again brings its window forward rather than a second.
+        QCOMPARE(resultscommands::show(&main, dialogs, log.path), QString());
+        QCOMPARE(windows(main).size(), 1);
+        form.closeButton->click();
+        QTRY_COMPARE(windows(main).size(), 0);
+    }
+
+    void plotIsDrawnWithItsMarks()
+    {
+        KnownLogFile log;
+        ScriptedDialogs dialogs;
+        QWidget main;
+        resultscommands::show(&main, dialogs, log.path);
+        TResultsForm& form = *windows(main).first();
+        // On screen: something is drawn in the anticipation red.
+        const QImage shown = form.plot->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QVERIFY(!shown.isNull());
+        int red = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                red += shown.pixel(x, y) == qRgb(200, 30, 30);
+        QVERIFY(red > 0);
+
+        // In the SVG, one circle per press: red under the threshold.
+        form.thresholdSpin->setValue(300);
+        dialogs.saveAnswers << log.file(QStringLiteral("plot"));
+        QVERIFY(form.savePlotSvg());
+        QCOMPARE(form.statusText->text(), QStringLiteral("Plot saved to plot.svg."));
+        QString title;
+        QString error;
+        QStringList fills = circleFills(readAll(log.file(QStringLiteral("plot.svg"))), &title, &error);
+        QCOMPARE(error, QString());
+        QCOMPARE(title, QStringLiteral("Flickmarrow results: demo_2026-12-16_101502.csv"));
+        fills.sort();
+        QCOMPARE(fills, QStringList({"#1f5ca0", "#1f5ca0", "#1f5ca0", "#c81e1e", "#c81e1e"}));
+    }
+
+    void exportsWriteFilesThatReadBack()
+    {
+        KnownLogFile log;
+        ScriptedDialogs dialogs;
+        QWidget main;
+        resultscommands::show(&main, dialogs, log.path);
+        TResultsForm& form = *windows(main).first();
+
+        dialogs.saveAnswers << log.file(QStringLiteral("times.PNG"));
+        QVERIFY(form.savePlotPng());
+        QCOMPARE(dialogs.saveRequests.last().fileName, QStringLiteral("demo_2026-12-16_101502_plot.png"));
+        QCOMPARE(form.statusText->text(), QStringLiteral("Plot saved to times.PNG."));
+        const QImage png(log.file(QStringLiteral("times.PNG")), "PNG");
+        QCOMPARE(png.size(), QSize(1920, 840));
+
+        dialogs.saveAnswers << log.file(QStringLiteral("summary"));
+        QVERIFY(form.saveTableCsv());
+        QCOMPARE(form.statusText->text(), QStringLiteral("Table saved to summary.csv."));
+        const logreader::Parsed csv = logreader::parse(readAll(log.file(QStringLiteral("summary.csv"))));
+        QVERIFY2(csv.ok(), qPrintable(csv.error));
+        QCOMPARE(csv.table.columns, QStringList({"label", "n", "mean_ms", "median_ms", "sd_ms", "min_ms", "max_ms",
+                                                 "anticipations", "threshold_ms"}));
+        QCOMPARE(csv.table.rows, QList<QStringList>({{"cat", "3", "320", "300", "81.854", "250", "410", "0", "100"},
+                                                     {"dog", "1", "95", "95", "", "95", "95", "1", "100"},
+                                                     {knownlog::kBird, "1", "1200", "1200", "", "1200", "1200", "0", "100"},
+                                                     {"(all)", "5", "451", "300", "433.768", "95", "1200", "1", "100"}}));
+        QVERIFY(dialogs.questions.isEmpty());
+    }
+
+    void savesNeverReplaceTheLogOrAFileUnasked()
+    {
+        KnownLogFile log;
+        ScriptedDialogs dialogs;
+        QWidget main;
+        resultscommands::show(&main, dialogs, log.path);
+        TResultsForm& form = *windows(main).first();
+
+        // The log itself is refused without a question.
+        dialogs.saveAnswers << log.path;
+        QVERIFY(!form.saveTableCsv());
+        QCOMPARE(form.statusText->text(), QStringLiteral("demo_2026-12-16_101502.csv is the run log itself: choose another file."));
+        QVERIFY(dialogs.questions.isEmpty());
+        QCOMPARE(readAll(log.path), knownlog::bytes());
+
+        // Another file is replaced only after Yes.
+        const QString other = log.file(QStringLiteral("old.csv"));
+        writeFile(other, "old");
+        dialogs.saveAnswers << other << other;
+        dialogs.answers << false << true;
+        QVERIFY(!form.saveTableCsv());
+        QCOMPARE(readAll(other), QByteArray("old"));
+        QVERIFY(form.saveTableCsv());
+        QVERIFY(readAll(other).startsWith("label,n,"));
+        QCOMPARE(dialogs.questions.value(0),
+                 QStringLiteral("The file %1 already exists. Do you want to overwrite it?").arg(other));
+
+        // A failed write says so and leaves what was there.
+        const atomicfile::ScopedFailure failure;
+        dialogs.saveAnswers << log.file(QStringLiteral("new.svg"));
+        QVERIFY(!form.savePlotSvg());
+        QCOMPARE(form.statusText->text(), QStringLiteral("Error saving plot to %1!").arg(log.file(QStringLiteral("new.svg"))));
+        QVERIFY(!QFile::exists(log.file(QStringLiteral("new.svg"))));
+
+        // Cancelled: nothing happens.
+        QVERIFY(!form.savePlotPng());
+        QCOMPARE(readAll(log.path), knownlog::bytes());
+    }
+};
+FLICKMARROW_TEST(TestResultsForm)
+
+class TestResultsCommands : public QObject {
+    Q_OBJECT
+private slots:
+    void openResultsFromTheFileMenu()
+    {
+        AppFixture app;
+        app.create();
+        TMainForm& main = app.main();
+        QVERIFY(main.File1->actions().contains(main.OpenResults1));
+        KnownLogFile log;
+
+        // A list file is not a log: its name on the status line, no window.
+        const QString list = log.file(QStringLiteral("list.csv"));
+        writeFile(list, "\"Image\";\"Label\";\"Filename\";\"Reaction time\"\r\n");
+        app.dialogs.openAnswers << QStringList{list};
+        main.OpenResults1->trigger();
+        QCOMPARE(main.statusText(), QStringLiteral("list.csv is not a run log: its first line does not name a run log's columns."));
+        QCOMPARE(windows(main).size(), 0);
+        QCOMPARE(app.dialogs.openRequests.last().directory, app.path(QStringLiteral("results")));
+
+        const QString before = main.statusText();
+        app.dialogs.openAnswers << QStringList{log.path};
+        main.OpenResults1->trigger();
+        QCOMPARE(windows(main).size(), 1);
+        QCOMPARE(windows(main).first()->shownValue->text(), QStringLiteral("6"));
+        QCOMPARE(main.statusText(), before);
+
+        // Cancelled: nothing changes.
+        main.OpenResults1->trigger();
+        QCOMPARE(windows(main).size(), 1);
+    }
+
+    void lastRunsResultsFromTheRunMenuAndTheStatusLine()
+    {
+        RunFixture run;
+        run.app.attachRunLog();
+        TMainForm& main = run.app.main();
+        QVERIFY(main.Run1->actions().contains(main.ShowResults1));
+        QVERIFY(main.ShowResultsButton->isHidden());
+        main.ShowResults1->trigger();
+        QCOMPARE(main.statusText(), QStringLiteral("No run has saved results yet."));
+        QCOMPARE(windows(main).size(), 0);
+
+        // A run: 250 ms, a missing picture, 80 ms.
+        run.records({run.picture("a.bmp", Qt::red), run.app.path("gone.bmp"), run.picture("c.bmp", Qt::blue)});
+        run.grid().setCell(1, 3, QStringLiteral("fast"));
+        main.ListFileName = run.app.path("faces.csv");
+        run.clock->set({QTime(12, 0)});
+        run.onRun([&](TRunForm& f) {
+            QTRY_VERIFY(!f.clockAwaitsPaint());
+            run.clock->set({QTime(12, 0, 0, 250)});
+            run.press();
+            run.clock->set({QTime(12, 0, 0, 330)});
+            run.press(); // past the missing picture
+            run.clock->set({QTime(12, 0, 0, 410)});
+            run.press();
+        });
+        main.RunTest1Click();
+        QVERIFY(!run.leftOpen);
+        // Offered, never opened by itself.
+        QVERIFY(!main.ShowResultsButton->isHidden());
+        QCOMPARE(main.ShowResultsButton->text(), QStringLiteral("Show Results"));
+        QCOMPARE(windows(main).size(), 0);
+
+        main.ShowResultsButton->click();
+        QCOMPARE(windows(main).size(), 1);
+        TResultsForm& form = *windows(main).first();
+        QCOMPARE(form.logPath(), ResultsLog->filePath());
+        QCOMPARE(form.listValue->text(), QStringLiteral("faces"));
+        QCOMPARE(form.shownValue->text(), QStringLiteral("2"));
+        QCOMPARE(form.notShownValue->text(), QStringLiteral("1"));
+        QCOMPARE(tableRow(*form.statsTable, 0), QStringList({"label", "1", "250.0", "250.0", "", "250", "250", "0"}));
+        // The table's own time of record 3 (about 80 ms; the run's clock decides).
+        const std::optional<qint64> fast = reactiontime::textToMs(run.grid().cell(3, 3));
+        QVERIFY(fast && *fast < 100);
+        const QString ms = QString::number(*fast);
+        QCOMPARE(tableRow(*form.statsTable, 1), QStringList({"fast", "1", ms + ".0", ms + ".0", "", ms, ms, "1"}));
+        QCOMPARE(form.anticipationsValue->text(), QStringLiteral("1 response"));
+
+        // A run whose log could not be written offers nothing.
+        run.app.writeFile(QStringLiteral("plain"), "x");
+        ResultsLog->setFolder(run.app.path("plain/results"));
+        run.grid().selectRow(1);
+        run.onRun([&](TRunForm& f) { f.close(); });
+        main.RunTest1Click();
+        QVERIFY(ResultsLog->failed());
+        QVERIFY(main.ShowResultsButton->isHidden());
+    }
+};
+FLICKMARROW_TEST(TestResultsCommands)
+
+#include "test_resultsform.moc"

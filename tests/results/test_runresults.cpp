@@ -1,0 +1,284 @@
+#include "knownlog.h"
+#include "support/testmain.h"
+#include "results/logreader.h"
+#include "results/resultsplot.h"
+#include "results/runresults.h"
+
+#include <QTemporaryDir>
+
+using runresults::Results;
+using runresults::Stats;
+
+namespace {
+
+QStringList figures(const Stats& s)
+{
+    const auto whole = [](const std::optional<qint64>& v) { return v ? QString::number(*v) : QStringLiteral("-"); };
+    const auto decimal = [](const std::optional<double>& v) { return v ? QString::number(*v, 'f', 3) : QStringLiteral("-"); };
+    return {s.label, QString::number(s.n), decimal(s.mean), decimal(s.median), decimal(s.sd), whole(s.min), whole(s.max),
+            QString::number(s.anticipations)};
+}
+
+runresults::Log knownLog()
+{
+    const runresults::Read read = runresults::parseLog(knownlog::bytes(), QStringLiteral("demo_2026-12-16_101502.csv"));
+    if (!read.ok())
+        qFatal("%s", qPrintable(read.error));
+    return read.log;
+}
+
+} // namespace
+
+class TestLogReader : public QObject {
+    Q_OBJECT
+private slots:
+    void readsCellsAsTheProgramWritesThem()
+    {
+        // Quoted cells with commas, doubled marks and line breaks; LF and
+        // CR LF line ends; an empty last cell; no line end at the end.
+        const logreader::Parsed parsed = logreader::parse(
+            "\xEF\xBB\xBF" "a,b,c\r\n\"x, \"\"y\"\"\",\"two\r\nlines\",\n,,\r\n\"\",last,");
+        QVERIFY2(parsed.ok(), qPrintable(parsed.error));
+        QCOMPARE(parsed.table.columns, QStringList({"a", "b", "c"}));
+        QCOMPARE(parsed.table.rows.size(), 3);
+        QCOMPARE(parsed.table.rows[0], QStringList({"x, \"y\"", "two\r\nlines", ""}));
+        QCOMPARE(parsed.table.rows[1], QStringList({"", "", ""}));
+        QCOMPARE(parsed.table.rows[2], QStringList({"", "last", ""}));
+        QCOMPARE(parsed.table.lines, QList<int>({2, 4, 5}));
+    }
+
+    void malformedText_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("empty") << QByteArray() << "the file is empty";
+        QTest::newRow("blank lines") << QByteArray("\r\n\r\n") << "the file is empty";
+        QTest::newRow("short row") << QByteArray("a,b,c\r\n1,2,3\r\n1,2\r\n") << "line 3 has 2 cells, not 3";
+        QTest::newRow("long row after a two-line cell") << QByteArray("a,b\r\n\"1\n2\",3\r\n1,2,3\r\n")
+                                                        << "line 4 has 3 cells, not 2";
+        QTest::newRow("open quote") << QByteArray("a,b\r\n1,\"2\r\n3,4\r\n") << "a quoted cell that begins on line 2 is never closed";
+        QTest::newRow("text after quote") << QByteArray("a,b\r\n\"1\"x,2\r\n") << "line 2 has text after a quoted cell";
+    }
+    void malformedText()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, error);
+        QCOMPARE(logreader::parse(bytes).error, error);
+    }
+
+    void tableWrittenWithCsvCellReadsBack()
+    {
+        const QList<QStringList> rows = {{"plain", "with, comma", "\"quoted\""}, {"line\r\nbreak", "", "x\ny"}};
+        QByteArray bytes = "a,b,c\r\n";
+        for (const QStringList& row : rows) {
+            QStringList cells;
+            for (const QString& cell : row)
+                cells << logreader::csvCell(cell);
+            bytes += cells.join(',').toUtf8() + "\r\n";
+        }
+        QCOMPARE(logreader::parse(bytes).table.rows, rows);
+    }
+};
+FLICKMARROW_TEST(TestLogReader)
+
+class TestRunResults : public QObject {
+    Q_OBJECT
+private slots:
+    void knownLogGivesTheFiguresWorkedOutByHand()
+    {
+        const runresults::Log log = knownLog();
+        QCOMPARE(log.list, QStringLiteral("demo"));
+        QCOMPARE(log.participant, QString());
+        QCOMPARE(log.start, QStringLiteral("2026-12-16T10:15:02.120+01:00"));
+        QCOMPARE(log.runs, 1);
+        QCOMPARE(log.visits.size(), 11);
+
+        const Results r = runresults::summarize(log, 100);
+        QCOMPARE(r.shown, 6);
+        QCOMPARE(r.notShown, 1);
+        QCOMPARE(r.anticipations, 1);
+        QCOMPARE(r.labels.size(), 3);
+        QCOMPARE(figures(r.labels[0]), QStringList({"cat", "3", "320.000", "300.000", "81.854", "250", "410", "0"}));
+        QCOMPARE(figures(r.labels[1]), QStringList({"dog", "1", "95.000", "95.000", "-", "95", "95", "1"}));
+        QCOMPARE(figures(r.labels[2]), QStringList({knownlog::kBird, "1", "1200.000", "1200.000", "-", "1200", "1200", "0"}));
+        QCOMPARE(figures(r.all), QStringList({"(all)", "5", "451.000", "300.000", "433.768", "95", "1200", "1"}));
+
+        // Each record once, in the order of its last presentation; record 3
+        // marked as not shown, record 7 shown without a press.
+        QStringList points;
+        for (const runresults::Point& p : r.points)
+            points << QStringLiteral("%1:%2%3%4")
+                          .arg(p.record, p.shown ? QString() : QStringLiteral("not shown"),
+                               p.ms ? QString::number(*p.ms) : QString(), p.anticipation ? QStringLiteral("!") : QString());
+        QCOMPARE(points, QStringList({"1:300", "2:95!", "3:not shown", "4:410", "5:1200", "6:250", "7:"}));
+    }
+
+    void thresholdRecountsWithoutTouchingTheTimes_data()
+    {
+        QTest::addColumn<int>("threshold");
+        QTest::addColumn<int>("all");
+        QTest::addColumn<int>("cat");
+        QTest::newRow("0 ms") << 0 << 0 << 0;
+        QTest::newRow("95 ms is not under 95") << 95 << 0 << 0;
+        QTest::newRow("96 ms") << 96 << 1 << 0;
+        QTest::newRow("300 ms") << 300 << 2 << 1;
+        QTest::newRow("5000 ms") << 5000 << 5 << 3;
+    }
+    void thresholdRecountsWithoutTouchingTheTimes()
+    {
+        QFETCH(int, threshold);
+        QFETCH(int, all);
+        QFETCH(int, cat);
+        const Results r = runresults::summarize(knownLog(), threshold);
+        QCOMPARE(r.anticipations, all);
+        QCOMPARE(r.labels[0].anticipations, cat);
+        QCOMPARE(r.all.n, 5);
+        QCOMPARE(*r.all.mean, 451.0);
+        int marked = 0;
+        for (const runresults::Point& p : r.points)
+            marked += p.anticipation;
+        QCOMPARE(marked, all);
+    }
+
+    void emptyLogHasNoFigures()
+    {
+        const runresults::Read read = runresults::parseLog("run_start,record,label,file,shown,response,reaction_text,"
+                                                           "reaction_ms,onset_ms,response_ms,buffer_hit\r\n",
+                                                           QStringLiteral("untitled_2026-12-16_101502.csv"));
+        QVERIFY2(read.ok(), qPrintable(read.error));
+        QCOMPARE(read.log.list, QStringLiteral("untitled"));
+        QCOMPARE(read.log.start, QString());
+        const Results r = runresults::summarize(read.log, 100);
+        QCOMPARE(r.shown + r.notShown, 0);
+        QVERIFY(r.labels.isEmpty());
+        QCOMPARE(r.all.n, 0);
+        QVERIFY(!r.all.mean && !r.all.median && !r.all.sd && !r.all.min && !r.all.max);
+        QCOMPARE(runresults::statsCsv(r), QByteArray("label,n,mean_ms,median_ms,sd_ms,min_ms,max_ms,anticipations,"
+                                                     "threshold_ms\r\n(all),0,,,,,,0,100\r\n"));
+    }
+
+    void newerColumnsAreReadByName()
+    {
+        // Columns in another order, `position` giving a random presentation
+        // order, a participant, and no label column.
+        const QByteArray bytes = "position,order_seed,participant,response,shown,reaction_ms,record,run_start\r\n"
+                                 "1,77,P 07,press,yes,500,3,2026-12-16T10:15:02.120+01:00\r\n"
+                                 "3,77,P 07,none,no,,1,2026-12-16T10:15:02.120+01:00\r\n"
+                                 "2,77,P 07,press,yes,700,2,2026-12-16T10:15:02.120+01:00\r\n";
+        const runresults::Read read = runresults::parseLog(bytes, QStringLiteral("demo_P_07_2026-12-16_101502.csv"));
+        QVERIFY2(read.ok(), qPrintable(read.error));
+        QCOMPARE(read.log.participant, QStringLiteral("P 07"));
+        QCOMPARE(read.log.list, QStringLiteral("demo"));
+        const Results r = runresults::summarize(read.log, 100);
+        QStringList order;
+        for (const runresults::Point& p : r.points)
+            order << p.record;
+        QCOMPARE(order, QStringList({"3", "2", "1"}));
+        QCOMPARE(r.labels.size(), 1);
+        QCOMPARE(*r.labels[0].median, 600.0);
+        QCOMPARE(r.notShown, 1);
+    }
+
+    void listNameFromTheFileName_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("alsoInName");
+        QTest::addColumn<QString>("list");
+        QTest::newRow("plain") << "/r/demo_2026-12-16_101502.csv" << QStringList() << "demo";
+        QTest::newRow("same second") << "demo_2026-12-16_101502-2.csv" << QStringList() << "demo";
+        QTest::newRow("underscores in the list") << "my_list_2026-12-16_101502.csv" << QStringList() << "my_list";
+        QTest::newRow("participant") << "my_list_P_07_2026-12-16_101502.csv" << QStringList({"P/07"}) << "my_list";
+        QTest::newRow("participant and computer") << "demo_P07_lab-pc1_2026-12-16_101502.csv"
+                                                  << QStringList({"P07", "lab-pc1"}) << "demo";
+        QTest::newRow("code not in the name") << "demo_2026-12-16_101502.csv" << QStringList({"demo"}) << "demo";
+        QTest::newRow("other name") << "notes.csv" << QStringList() << "notes";
+    }
+    void listNameFromTheFileName()
+    {
+        QFETCH(QString, file);
+        QFETCH(QStringList, alsoInName);
+        QFETCH(QString, list);
+        QCOMPARE(runresults::listFromFileName(file, alsoInName), list);
+    }
+
+    void notALogIsNamed_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("error");
+        const QString name = QStringLiteral("notes.csv is not a run log: ");
+        QTest::newRow("list file") << QByteArray("\"Image\";\"Label\";\"Filename\";\"Reaction time\"\r\n1;\"\";\"a.jpg\";\"\"\r\n")
+                                   << name + "its first line does not name a run log's columns.";
+        QTest::newRow("no times") << QByteArray("record,shown,response\r\n1,yes,press\r\n")
+                                  << name + "it has no column \"reaction_ms\".";
+        QTest::newRow("picture") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << name + "it has no column \"record\".";
+        QTest::newRow("shown") << QByteArray("record,shown,response,reaction_ms\r\n1,yes,press,5\r\n2,maybe,press,5\r\n")
+                               << name + "line 3 has \"maybe\" in the column \"shown\".";
+        QTest::newRow("time") << QByteArray("record,shown,response,reaction_ms\r\n1,yes,press,0.5\r\n")
+                              << name + "line 2 has \"0.5\" in the column \"reaction_ms\".";
+        QTest::newRow("negative time") << QByteArray("record,shown,response,reaction_ms\r\n1,yes,press,-5\r\n")
+                                       << name + "line 2 has \"-5\" in the column \"reaction_ms\".";
+        QTest::newRow("beyond any run") << QByteArray("record,shown,response,reaction_ms\r\n1,yes,press,9223372036854775807\r\n")
+                                        << name + "line 2 has \"9223372036854775807\" in the column \"reaction_ms\".";
+        QTest::newRow("cut short") << QByteArray("record,shown,response,reaction_ms\r\n1,yes,\"pre")
+                                   << name + "a quoted cell that begins on line 2 is never closed.";
+    }
+    void notALogIsNamed()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, error);
+        QCOMPARE(runresults::parseLog(bytes, QStringLiteral("notes.csv")).error, error);
+    }
+
+    void fileThatCannotBeReadIsNamed()
+    {
+        QTemporaryDir dir;
+        QCOMPARE(runresults::readLog(dir.filePath(QStringLiteral("gone.csv"))).error,
+                 QStringLiteral("Error opening results file gone.csv!"));
+        QCOMPARE(runresults::readLog(dir.path()).error,
+                 QStringLiteral("Error opening results file %1!").arg(QFileInfo(dir.path()).fileName()));
+    }
+};
+FLICKMARROW_TEST(TestRunResults)
+
+class TestResultsPlot : public QObject {
+    Q_OBJECT
+private slots:
+    void histogramHoldsEveryTime_data()
+    {
+        QTest::addColumn<QList<qint64>>("times");
+        QTest::addColumn<qint64>("start");
+        QTest::addColumn<qint64>("width");
+        QTest::addColumn<QList<int>>("counts");
+        QTest::newRow("one time") << QList<qint64>{437} << qint64(437) << qint64(1) << QList<int>{1};
+        QTest::newRow("known log") << QList<qint64>{300, 95, 410, 1200, 250} << qint64(0) << qint64(500)
+                                   << QList<int>{4, 0, 1};
+        QTest::newRow("edge of a bin") << QList<qint64>{200, 299, 300, 400, 1000} << qint64(200) << qint64(200)
+                                       << QList<int>{3, 1, 0, 0, 1};
+        QTest::newRow("a slow outlier") << QList<qint64>{310, 320, 330, 340, 60000} << qint64(0) << qint64(20000)
+                                        << QList<int>{4, 0, 0, 1};
+    }
+    void histogramHoldsEveryTime()
+    {
+        QFETCH(QList<qint64>, times);
+        QFETCH(qint64, start);
+        QFETCH(qint64, width);
+        QFETCH(QList<int>, counts);
+        const resultsplot::Histogram h = resultsplot::histogram(times);
+        QCOMPARE(h.start, start);
+        QCOMPARE(h.width, width);
+        QCOMPARE(h.counts, counts);
+    }
+
+    void niceSteps()
+    {
+        QCOMPARE(resultsplot::niceStep(0.3), qint64(1));
+        QCOMPARE(resultsplot::niceStep(1.5), qint64(2));
+        QCOMPARE(resultsplot::niceStep(3), qint64(5));
+        QCOMPARE(resultsplot::niceStep(5), qint64(5));
+        QCOMPARE(resultsplot::niceStep(5.01), qint64(10));
+        QCOMPARE(resultsplot::niceStep(180), qint64(200));
+    }
+};
+FLICKMARROW_TEST(TestResultsPlot)
+
+#include "test_runresults.moc"
