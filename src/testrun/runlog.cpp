@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTextBoundaryFinder>
 
 #include <cerrno>
 #include <condition_variable>
@@ -210,15 +211,42 @@ QString isoTime(const QDateTime& time)
         + QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
+namespace {
+
+// The longest start of `text` that takes at most `maxBytes` of UTF-8.
+QString fitBytes(const QString& text, qsizetype maxBytes)
+{
+    if (text.toUtf8().size() <= maxBytes)
+        return text;
+    // Cut between two characters as the reader sees them (a letter and its
+    // accent, or an emoji, stay whole), at the last boundary that fits.
+    QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, text);
+    qsizetype kept = 0;
+    for (qsizetype at = boundaries.toNextBoundary(); at > 0; at = boundaries.toNextBoundary()) {
+        if (QStringView(text).first(at).toUtf8().size() > maxBytes)
+            break;
+        kept = at;
+    }
+    return text.first(kept);
+}
+
+} // namespace
+
 QString fileName(const QString& listFileName, const QDateTime& start, int attempt)
 {
     QString base = QFileInfo(listFileName).completeBaseName();
     if (base.isEmpty())
         base = QStringLiteral("untitled");
-    QString name = base + QLatin1Char('_') + start.toString(QStringLiteral("yyyy-MM-dd_HHmmss"));
+    const QString when = QLatin1Char('_') + start.toString(QStringLiteral("yyyy-MM-dd_HHmmss"));
+    const QString extension = QStringLiteral(".csv");
+    // Room for the longest attempt number, so the list's part is the same in
+    // every name of the same second.
+    const qsizetype longestAttempt = QString::number(kMaxAttempts).size() + 1;
+    base = fitBytes(base, kNameMax - when.toUtf8().size() - longestAttempt - extension.size());
+    QString name = base + when;
     if (attempt > 1)
         name += QLatin1Char('-') + QString::number(attempt);
-    return name + QStringLiteral(".csv");
+    return name + extension;
 }
 
 QString openResultsFolder(Dialogs& dialogs, const QString& folder)
@@ -258,15 +286,19 @@ void RunLog::runStarted(const QDateTime& start, const QString& listFileName)
         for (int attempt = 1; fd_ < 0; ++attempt) {
             path_ = folder.filePath(runlog::fileName(listFileName, start, attempt));
             fd_ = ::open(QFile::encodeName(path_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0666);
-            if (fd_ < 0 && (errno != EEXIST || attempt == 1000)) {
+            if (fd_ < 0 && (errno != EEXIST || attempt == runlog::kMaxAttempts)) {
                 failed_ = true;
                 return;
             }
         }
+        size_ = 0;
         // Before the first picture, so the run may wait for the disk here.
         if (!append(runlog::header()) || !runlog::dataSync(fd_)) {
             failed_ = true;
-            return close();
+            close();
+            // Not even the header: no file that a tool would take for a log.
+            ::unlink(QFile::encodeName(path_).constData());
+            return;
         }
         runlog::syncFolder(folder_);
         sync_ = std::make_unique<runlog::DiskSync>(fd_);
@@ -316,11 +348,16 @@ bool RunLog::append(const QByteArray& bytes)
         if (written < 0) {
             if (errno == EINTR)
                 continue;
+            // A full disk or a file-size limit may have let part of the line
+            // through: a cut line would read as a record with wrong values.
+            while (::ftruncate(fd_, size_) != 0 && errno == EINTR) {
+            }
             return false;
         }
         data += written;
         left -= written;
     }
+    size_ += bytes.size();
     return true;
 }
 

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+#include <sys/types.h>
+
 class Dialogs;
 
 // The run log: one CSV file per run in the results folder, one line per
@@ -32,14 +34,22 @@ QByteArray line(const QString& runStart, const runevents::Visit& visit);
 // ("2026-12-16T10:15:02.120+01:00").
 QString isoTime(const QDateTime& time);
 
+// The longest file name, in bytes, that the file systems take.
+constexpr int kNameMax = 255;
+
 // The log's file name: the list's base name ("untitled" for a list never
 // saved) and the run's start to the second; from the second attempt on a
 // number tells files of the same second apart ("demo_2026-12-16_101502-2.csv").
+// A list name too long for that is cut between two characters, so that every
+// name stays within kNameMax bytes of UTF-8 whatever the attempt.
 QString fileName(const QString& listFileName, const QDateTime& start, int attempt = 1);
 
 // "Open Results Folder": creates the folder if needed and hands it to the
 // desktop's file manager. Returns the text for the status line.
 QString openResultsFolder(Dialogs& dialogs, const QString& folder);
+
+// The most attempts at a free name among runs of the same second.
+constexpr int kMaxAttempts = 1000;
 
 // Forces what was written to a file onto the disk, on a thread of its own.
 class DiskSync;
@@ -52,7 +62,8 @@ class DiskSync;
 // once on a thread of its own, since that takes milliseconds the subject
 // would otherwise spend looking at the previous picture. A failure to create
 // or write the file never reaches the run: the log stops, later visits cost
-// nothing, and the summary says so.
+// nothing, and the summary says so. A write that fails takes back what it
+// wrote of its line, so the file always ends with a whole line.
 class RunLog : public runevents::Listener {
 public:
     explicit RunLog(QString folder = runlog::defaultFolder());
@@ -78,7 +89,8 @@ public:
     QString summary() const override;
 
 private:
-    // Appends the bytes to the file; false on any failure.
+    // Appends the bytes to the file; false on any failure, after which the
+    // file ends where it ended before.
     bool append(const QByteArray& bytes);
     void close();
 
@@ -86,6 +98,7 @@ private:
     QString path_;
     QString runStart_;
     int fd_ = -1;
+    off_t size_ = 0; // bytes of whole lines in the file
     std::unique_ptr<runlog::DiskSync> sync_;
     bool started_ = false;
     bool failed_ = false;

@@ -1,6 +1,7 @@
 #include "logvisits.h"
 #include "runfixture.h"
 #include "support/appfixture.h"
+#include "support/python.h"
 #include "support/testmain.h"
 #include "settings/optionsform.h"
 #include "testrun/runlog.h"
@@ -154,6 +155,54 @@ private slots:
                  QStringLiteral("2026-07-01T23:59:59.999+00:00"));
     }
 
+    void longListNamesFit_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<int>("graphemeUnits"); // UTF-16 units of each character of the name
+        QTest::newRow("250 letters") << QString(250, QLatin1Char('a')) << 1;
+        QTest::newRow("two-byte letters") << QString(120, QChar(0x00e9)) << 1;
+        QTest::newRow("three-byte signs") << QString(80, QChar(0x2602)) << 1;
+        QTest::newRow("four-byte emoji") << QStringLiteral("\U0001F426").repeated(60) << 2;
+        QTest::newRow("letters with a combining accent") << QStringLiteral("e\u0301").repeated(120) << 2;
+        QTest::newRow("short name") << QStringLiteral("demo") << 1;
+    }
+    void longListNamesFit()
+    {
+        QFETCH(QString, base);
+        QFETCH(int, graphemeUnits);
+        const QString list = QStringLiteral("/lists/") + base + QStringLiteral(".csv");
+        const QString first = runlog::fileName(list, logvisits::start());
+        const QString last = runlog::fileName(list, logvisits::start(), runlog::kMaxAttempts);
+        QVERIFY(first.toUtf8().size() <= runlog::kNameMax);
+        QVERIFY(last.toUtf8().size() <= runlog::kNameMax);
+        QVERIFY(first.endsWith(QStringLiteral("_2026-12-16_101502.csv")));
+        QVERIFY(last.endsWith(QStringLiteral("_2026-12-16_101502-1000.csv")));
+        // The list's part is the same in every attempt, a start of the name
+        // cut between two characters, and no shorter than it must be.
+        const QString kept = first.chopped(QStringLiteral("_2026-12-16_101502.csv").size());
+        QVERIFY(last.startsWith(kept + QLatin1Char('_')));
+        QVERIFY(base.startsWith(kept));
+        QCOMPARE(kept.size() % graphemeUnits, 0);
+        if (kept != base)
+            QVERIFY(last.toUtf8().size() + base.mid(kept.size(), graphemeUnits).toUtf8().size() > runlog::kNameMax);
+        else
+            QCOMPARE(kept, base);
+
+        // Runs of the same second all get their log.
+        QTemporaryDir dir;
+        RunLog log(dir.path());
+        QStringList files;
+        for (int run = 0; run < 3; ++run) {
+            log.runStarted(logvisits::start(), list);
+            log.visitEnded(logvisits::numbered(1));
+            log.runEnded();
+            QVERIFY2(!log.failed(), qPrintable(log.summary()));
+            files << log.filePath();
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 3);
+        QCOMPARE(readAll(files.last()), runlog::header() + numberedLine(1));
+    }
+
     void unwritableFolderLeavesTheRunAlone()
     {
         // A folder under a regular file cannot be made, not even by root.
@@ -195,14 +244,77 @@ private slots:
         const QString file = QString::fromUtf8(out[0].mid(5));
         QCOMPARE(out[50], QByteArray("50"));
         QCOMPARE(QString::fromUtf8(out[51]), QStringLiteral("summary Error saving results to %1!").arg(file));
-        const QByteArray bytes = readAll(file);
-        QCOMPARE(bytes.size(), 700);
-        const Split split = completeLines(bytes);
+        // The line that met the limit was taken back whole.
+        const Split split = completeLines(readAll(file));
         QVERIFY(split.lines.size() >= 3);
+        QCOMPARE(split.rest, QByteArray());
         QCOMPARE(split.lines[0], runlog::header());
         for (int n = 1; n < split.lines.size(); ++n)
             QCOMPARE(split.lines[n], numberedLine(n));
-        QVERIFY(numberedLine(int(split.lines.size())).startsWith(split.rest));
+        QVERIFY(readAll(file).size() + numberedLine(int(split.lines.size())).size() > 700);
+    }
+
+    void failedWriteAtAnyByteLeavesWholeLines()
+    {
+        // One run for every size limit from 0 bytes to the whole log (header
+        // and two lines with multi-line labels and characters of up to four
+        // bytes), so a write fails at every byte of every line once.
+        const QByteArray header = runlog::header();
+        const QByteArray first = runlog::line(runlog::isoTime(logvisits::start()), logvisits::awkward(1));
+        const QByteArray second = runlog::line(runlog::isoTime(logvisits::start()), logvisits::awkward(2));
+        const int whole = int(header.size() + first.size() + second.size());
+        QTemporaryDir dir;
+        QProcess child;
+        child.start(kWriter, {dir.path(), QStringLiteral("sweep"), QStringLiteral("0"), QString::number(whole)});
+        QVERIFY(child.waitForFinished(120'000));
+        QCOMPARE(child.exitCode(), 0);
+        const QList<QByteArray> out = child.readAllStandardOutput().trimmed().split('\n');
+        QCOMPARE(out.size(), whole + 1);
+        QStringList logs;
+        QList<QByteArray> rowCounts; // records in each log, as Python will count them
+        for (int limit = 0; limit <= whole; ++limit) {
+            const QList<QByteArray> report = out[limit].split('\t');
+            QCOMPARE(report.size(), 2);
+            const QString file = QString::fromUtf8(report[0]);
+            QByteArray expected;
+            for (const QByteArray& line : {header, first, second})
+                if (expected.size() + line.size() <= limit)
+                    expected += line;
+            const QString summary = limit < whole ? QStringLiteral("Error saving results to %1!").arg(file)
+                                                  : QStringLiteral("Results saved to %1.").arg(QFileInfo(file).fileName());
+            QCOMPARE(QString::fromUtf8(report[1]), summary);
+            // Not even the header: no file at all, rather than an empty one.
+            if (expected.isEmpty()) {
+                QVERIFY2(!QFileInfo::exists(file), qPrintable(file));
+                continue;
+            }
+            QCOMPARE(readAll(file), expected);
+            logs << file;
+            const int records = (expected.size() > header.size()) + (expected.size() == whole);
+            rowCounts << QByteArray::number(records) + ' ' + QByteArray::number(records);
+        }
+
+        // What statistics tools make of the files: whole rows only.
+        const QString python = pythonWithPandas();
+        if (python.isEmpty())
+            QSKIP("pandas is not installed (python3-pandas)");
+        const char* script = R"(
+import csv, sys
+import pandas as pd
+for name in sys.argv[1:]:
+    with open(name, newline="", encoding="utf-8") as f:
+        rows = list(csv.reader(f))
+    assert all(len(r) == len(rows[0]) for r in rows), name
+    df = pd.read_csv(name)
+    assert list(df.columns) == rows[0], name
+    assert df["reaction_ms"].notna().all() and df["buffer_hit"].notna().all(), name
+    print(len(rows) - 1, len(df))
+)";
+        QProcess py;
+        py.start(python, QStringList{"-c", script} + logs);
+        QVERIFY(py.waitForFinished(120'000));
+        QVERIFY2(py.exitCode() == 0, py.readAllStandardError().constData());
+        QCOMPARE(py.readAllStandardOutput().trimmed().split('\n'), rowCounts);
     }
 
     void killedInLockstepKeepsExactlyTheReportedVisits()
@@ -284,12 +396,7 @@ private slots:
 
     void pandasReadsTheTypes()
     {
-        // Debian's Python, which has Debian's pandas, before any other.
-        QString python;
-        for (const QString& candidate : {QStringLiteral("/usr/bin/python3"), QStandardPaths::findExecutable("python3")})
-            if (python.isEmpty() && QFileInfo(candidate).isExecutable()
-                && QProcess::execute(candidate, {"-c", "import pandas"}) == 0)
-                python = candidate;
+        const QString python = pythonWithPandas();
         if (python.isEmpty())
             QSKIP("pandas is not installed (python3-pandas)");
         QTemporaryDir dir;
