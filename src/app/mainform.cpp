@@ -2,6 +2,7 @@
 
 #include "app/aboutform.h"
 #include "app/guidewindow.h"
+#include "app/statusline.h"
 #include "app/windows.h"
 #include "common/dialogs.h"
 #include "common/workingdir.h"
@@ -64,7 +65,7 @@ TMainForm::TMainForm(Dialogs& dialogs, const QString& appDir)
     MainStatusBar->setSizeGripEnabled(false);
     // The designed 19 pixels, or taller when the font needs it: the status
     // bar's own layout gives its height, so no height is fixed here.
-    statusLabel_ = new QLabel(QStringLiteral("Program started"), MainStatusBar);
+    statusLabel_ = new StatusLine(QStringLiteral("Program started"), MainStatusBar);
     statusLabel_->setObjectName(QStringLiteral("statusText"));
     statusLabel_->setMinimumHeight(14);
     MainStatusBar->addWidget(statusLabel_, 1);
@@ -83,12 +84,12 @@ TMainForm::TMainForm(Dialogs& dialogs, const QString& appDir)
 
 void TMainForm::setStatus(const QString& text)
 {
-    statusLabel_->setText(text);
+    statusLabel_->setMessage(text);
 }
 
 QString TMainForm::statusText() const
 {
-    return statusLabel_->text();
+    return statusLabel_->message();
 }
 
 void TMainForm::buildMenu()

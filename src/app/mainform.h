@@ -10,6 +10,7 @@ class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QStatusBar;
+class StatusLine;
 
 // The main window: the image list, the buffer display, the status line and
 // the menu. It owns the document (the grid) and the stored options.
@@ -54,7 +55,8 @@ public:
     QString ConfigFileName;
     QString AppDir;
 
-    // Status line: each command replaces its one text.
+    // Status line: each command replaces its one text; the line shortens a
+    // text too long for it, and statusText() is the whole text.
     void setStatus(const QString& text);
     QString statusText() const;
 
@@ -122,5 +124,5 @@ private:
     void buildMenu();
 
     Dialogs& dialogs_;
-    QLabel* statusLabel_ = nullptr;
+    StatusLine* statusLabel_ = nullptr;
 };
