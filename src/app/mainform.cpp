@@ -9,6 +9,7 @@
 #include "imagelist/listrules.h"
 #include "imagelist/picturecheck.h"
 #include "settings/optionsform.h"
+#include "testrun/mergelogs.h"
 #include "testrun/runlog.h"
 
 #include <QAction>
@@ -87,6 +88,12 @@ void TMainForm::setStatus(const QString& text)
     statusLabel_->setMessage(text);
 }
 
+void TMainForm::reportOutcome(const QString& text)
+{
+    if (!text.isEmpty())
+        setStatus(text);
+}
+
 QString TMainForm::statusText() const
 {
     return statusLabel_->message();
@@ -121,6 +128,7 @@ void TMainForm::buildMenu()
     Print1 = item(File1, "Print1", QStringLiteral("&Print..."), QKeySequence(Qt::CTRL | Qt::Key_P), &TMainForm::Print1Click);
     File1->addSeparator();
     OpenResultsFolder1 = item(File1, "OpenResultsFolder1", QStringLiteral("Open Results &Folder"), QKeySequence(), &TMainForm::OpenResultsFolder1Click);
+    MergeResults1 = item(File1, "MergeResults1", QStringLiteral("&Merge Results..."), QKeySequence(), &TMainForm::MergeResults1Click);
     File1->addSeparator();
     Exit1 = item(File1, "Exit1", QStringLiteral("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_X), &TMainForm::Exit1Click);
 
@@ -214,6 +222,7 @@ void TMainForm::RemoveImages1Click() { RemoveImages(); }
 void TMainForm::SaveList1Click() { SaveList(false); }
 void TMainForm::SaveListAs1Click() { SaveList(true); }
 void TMainForm::OpenResultsFolder1Click() { setStatus(runlog::openResultsFolder(dialogs_, ResultsLog->folder())); }
+void TMainForm::MergeResults1Click() { reportOutcome(mergelogs::mergeResults(dialogs_, this, ResultsLog->folder())); }
 void TMainForm::Exit1Click() { close(); }
 void TMainForm::Copy1Click() { CopyRecords(); }
 void TMainForm::SelectAll1Click() { SelectAllRecords(); }

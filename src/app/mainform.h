@@ -36,6 +36,7 @@ public:
     QAction* SaveListAs1 = nullptr;
     QAction* Print1 = nullptr;
     QAction* OpenResultsFolder1 = nullptr;
+    QAction* MergeResults1 = nullptr;
     QAction* Exit1 = nullptr;
     QMenu* Edit1 = nullptr;
     QAction* Copy1 = nullptr;
@@ -105,6 +106,7 @@ public:
     void SaveListAs1Click();
     void Print1Click();
     void OpenResultsFolder1Click();
+    void MergeResults1Click();
     void Exit1Click();
     void Copy1Click();
     void SelectAll1Click();
@@ -122,6 +124,8 @@ private:
     // Asks before the window closes; true when it may close.
     bool FormCloseQuery();
     void buildMenu();
+    // A command's outcome, when it has one to tell (a cancelled dialog has none).
+    void reportOutcome(const QString& text);
 
     Dialogs& dialogs_;
     StatusLine* statusLabel_ = nullptr;

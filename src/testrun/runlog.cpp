@@ -203,6 +203,11 @@ QByteArray line(const QString& runStart, const runevents::Visit& visit)
     return text.toUtf8();
 }
 
+QString cell(const QString& text)
+{
+    return csvCell(text);
+}
+
 QString isoTime(const QDateTime& time)
 {
     const int offset = time.offsetFromUtc();

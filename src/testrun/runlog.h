@@ -27,6 +27,10 @@ QString defaultFolder();
 // The first line of every log.
 QByteArray header();
 
+// A cell as the log writes it: quoted when it holds a comma, a quotation
+// mark or a line end, the mark then doubled.
+QString cell(const QString& text);
+
 // One visit's line. `runStart` is the run's start as written in every line.
 QByteArray line(const QString& runStart, const runevents::Visit& visit);
 
