@@ -129,6 +129,7 @@ void TMainForm::buildMenu()
     File1->addSeparator();
     OpenResultsFolder1 = item(File1, "OpenResultsFolder1", QStringLiteral("Open Results &Folder"), QKeySequence(), &TMainForm::OpenResultsFolder1Click);
     MergeResults1 = item(File1, "MergeResults1", QStringLiteral("&Merge Results..."), QKeySequence(), &TMainForm::MergeResults1Click);
+    ResultsFolder1 = item(File1, "ResultsFolder1", QStringLiteral("Results Fol&der..."), QKeySequence(), &TMainForm::ResultsFolder1Click);
     File1->addSeparator();
     Exit1 = item(File1, "Exit1", QStringLiteral("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_X), &TMainForm::Exit1Click);
 
@@ -223,6 +224,7 @@ void TMainForm::SaveList1Click() { SaveList(false); }
 void TMainForm::SaveListAs1Click() { SaveList(true); }
 void TMainForm::OpenResultsFolder1Click() { setStatus(runlog::openResultsFolder(dialogs_, ResultsLog->folder())); }
 void TMainForm::MergeResults1Click() { reportOutcome(mergelogs::mergeResults(dialogs_, this, ResultsLog->folder())); }
+void TMainForm::ResultsFolder1Click() { reportOutcome(runlog::chooseResultsFolder(dialogs_, this, *ResultsLog)); }
 void TMainForm::Exit1Click() { close(); }
 void TMainForm::Copy1Click() { CopyRecords(); }
 void TMainForm::SelectAll1Click() { SelectAllRecords(); }

@@ -37,6 +37,7 @@ public:
     QAction* Print1 = nullptr;
     QAction* OpenResultsFolder1 = nullptr;
     QAction* MergeResults1 = nullptr;
+    QAction* ResultsFolder1 = nullptr;
     QAction* Exit1 = nullptr;
     QMenu* Edit1 = nullptr;
     QAction* Copy1 = nullptr;
@@ -107,6 +108,7 @@ public:
     void Print1Click();
     void OpenResultsFolder1Click();
     void MergeResults1Click();
+    void ResultsFolder1Click();
     void Exit1Click();
     void Copy1Click();
     void SelectAll1Click();

@@ -6,8 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QSysInfo>
 #include <QTextBoundaryFinder>
 
 #include <cerrno>
@@ -177,10 +179,10 @@ QString defaultFolder()
 QByteArray header()
 {
     return QByteArrayLiteral("run_start,record,label,file,shown,response,reaction_text,reaction_ms,onset_ms,"
-                             "response_ms,buffer_hit\r\n");
+                             "response_ms,buffer_hit,host\r\n");
 }
 
-QByteArray line(const QString& runStart, const runevents::Visit& visit)
+QByteArray line(const QString& runStart, const runevents::Visit& visit, const QString& host)
 {
     const QStringList cells = {
         runStart,
@@ -194,6 +196,7 @@ QByteArray line(const QString& runStart, const runevents::Visit& visit)
         number(visit.onsetMs),
         number(visit.responseMs),
         yesNo(visit.bufferHit),
+        host,
     };
     QString text;
     for (const QString& cell : cells)
@@ -237,12 +240,16 @@ QString fitBytes(const QString& text, qsizetype maxBytes)
 
 } // namespace
 
-QString fileName(const QString& listFileName, const QDateTime& start, int attempt)
+QString fileName(const QString& listFileName, const QDateTime& start, int attempt, const QString& host)
 {
     QString base = QFileInfo(listFileName).completeBaseName();
     if (base.isEmpty())
         base = QStringLiteral("untitled");
-    const QString when = QLatin1Char('_') + start.toString(QStringLiteral("yyyy-MM-dd_HHmmss"));
+    // As long as a host name may be; a longer one is no name of the system's.
+    constexpr qsizetype kHostMax = 64;
+    QString when = QLatin1Char('_') + start.toString(QStringLiteral("yyyy-MM-dd_HHmmss"));
+    if (!host.isEmpty())
+        when.prepend(QLatin1Char('_') + fitBytes(host, kHostMax));
     const QString extension = QStringLiteral(".csv");
     // Room for the longest attempt number, so the list's part is the same in
     // every name of the same second.
@@ -254,6 +261,63 @@ QString fileName(const QString& listFileName, const QDateTime& start, int attemp
     return name + extension;
 }
 
+namespace {
+const char* const kFolderKey = "results/folder";
+
+QSettings userSettings()
+{
+    return QSettings(QStringLiteral("Flickmarrow"), QStringLiteral("Flickmarrow"));
+}
+} // namespace
+
+QString storedFolder()
+{
+    const QString folder = userSettings().value(QString::fromLatin1(kFolderKey)).toString();
+    return folder.isEmpty() ? defaultFolder() : folder;
+}
+
+bool storeFolder(const QString& folder)
+{
+    QSettings settings = userSettings();
+    if (QDir::cleanPath(folder) == QDir::cleanPath(defaultFolder()))
+        settings.remove(QString::fromLatin1(kFolderKey));
+    else
+        settings.setValue(QString::fromLatin1(kFolderKey), folder);
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
+QString chooseResultsFolder(Dialogs& dialogs, QWidget* parent, RunLog& log)
+{
+    Dialogs::FileRequest request;
+    request.title = QStringLiteral("Results Folder");
+    request.directory = log.folder();
+    request.folder = true;
+    const QStringList chosen = dialogs.openFiles(parent, request);
+    if (chosen.isEmpty() || chosen.first().isEmpty())
+        return {};
+    const QString folder = QDir::cleanPath(QFileInfo(chosen.first()).absoluteFilePath());
+    // A folder the logs cannot go into is refused now, not at the next run.
+    if (!QDir().mkpath(folder) || !QFileInfo(folder).isWritable() || !storeFolder(folder))
+        return QStringLiteral("Error setting results folder %1!").arg(shown(folder));
+    log.setFolder(folder);
+    return QStringLiteral("Results folder set to %1.").arg(shown(folder));
+}
+
+QString hostName(const QString& machineHostName)
+{
+    QString name = machineHostName;
+    for (QChar& c : name)
+        if (c.unicode() < 32 || c.unicode() == 127 || QStringLiteral("/\\:*?\"<>|").contains(c))
+            c = QLatin1Char('-');
+    return name;
+}
+
+QString hostName()
+{
+    return hostName(QSysInfo::machineHostName());
+}
+
 QString openResultsFolder(Dialogs& dialogs, const QString& folder)
 {
     if (folder.isEmpty() || !QDir().mkpath(folder) || !dialogs.openDocument(folder))
@@ -263,8 +327,9 @@ QString openResultsFolder(Dialogs& dialogs, const QString& folder)
 
 } // namespace runlog
 
-RunLog::RunLog(QString folder)
+RunLog::RunLog(QString folder, QString host)
     : folder_(std::move(folder))
+    , host_(std::move(host))
 {
 }
 
@@ -289,7 +354,7 @@ void RunLog::runStarted(const QDateTime& start, const QString& listFileName)
         // even one of the same second.
         const QDir folder(folder_);
         for (int attempt = 1; fd_ < 0; ++attempt) {
-            path_ = folder.filePath(runlog::fileName(listFileName, start, attempt));
+            path_ = folder.filePath(runlog::fileName(listFileName, start, attempt, host_));
             fd_ = ::open(QFile::encodeName(path_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0666);
             if (fd_ < 0 && (errno != EEXIST || attempt == runlog::kMaxAttempts)) {
                 failed_ = true;
@@ -318,7 +383,7 @@ void RunLog::visitEnded(const runevents::Visit& visit)
     if (fd_ < 0 || failed_)
         return;
     try {
-        if (!sync_ || sync_->failed() || !append(runlog::line(runStart_, visit))) {
+        if (!sync_ || sync_->failed() || !append(runlog::line(runStart_, visit, host_))) {
             failed_ = true;
             return;
         }

@@ -7,6 +7,9 @@
 
 #include <memory>
 
+class QWidget;
+class RunLog;
+
 #include <sys/types.h>
 
 class Dialogs;
@@ -24,6 +27,24 @@ namespace runlog {
 // The per-user results folder.
 QString defaultFolder();
 
+// The results folder the user chose (kept per user, apart from the
+// configuration file), or defaultFolder().
+QString storedFolder();
+// Keeps `folder` as the user's choice; the default folder clears the choice.
+// False when it could not be kept.
+bool storeFolder(const QString& folder);
+
+// "Results Folder...": asks for a folder, starting at `log`'s, makes sure it
+// exists, keeps it and has the next runs write there. The text for the
+// status line; empty when the user cancelled.
+QString chooseResultsFolder(Dialogs& dialogs, QWidget* parent, RunLog& log);
+
+// This computer's name as it goes into a log's name and its `host` column:
+// characters that a file name cannot hold, here or on a shared folder
+// (`/ \ : * ? " < > |` and control characters), become "-".
+QString hostName(const QString& machineHostName);
+QString hostName();
+
 // The first line of every log.
 QByteArray header();
 
@@ -31,8 +52,9 @@ QByteArray header();
 // mark or a line end, the mark then doubled.
 QString cell(const QString& text);
 
-// One visit's line. `runStart` is the run's start as written in every line.
-QByteArray line(const QString& runStart, const runevents::Visit& visit);
+// One visit's line. `runStart` is the run's start and `host` the computer's
+// name, as written in every line of the run.
+QByteArray line(const QString& runStart, const runevents::Visit& visit, const QString& host = QString());
 
 // A time as ISO 8601 with milliseconds and its offset from UTC
 // ("2026-12-16T10:15:02.120+01:00").
@@ -42,11 +64,14 @@ QString isoTime(const QDateTime& time);
 constexpr int kNameMax = 255;
 
 // The log's file name: the list's base name ("untitled" for a list never
-// saved) and the run's start to the second; from the second attempt on a
-// number tells files of the same second apart ("demo_2026-12-16_101502-2.csv").
-// A list name too long for that is cut between two characters, so that every
-// name stays within kNameMax bytes of UTF-8 whatever the attempt.
-QString fileName(const QString& listFileName, const QDateTime& start, int attempt = 1);
+// saved), the computer's name when known, and the run's start to the second;
+// from the second attempt on a number tells files of the same second apart
+// ("demo_lab-pc1_2026-12-16_101502-2.csv"). Computers that share a results
+// folder thus never take each other's names. A list name too long for that is
+// cut between two characters (a computer's name longer than 64 bytes too), so
+// that every name stays within kNameMax bytes of UTF-8 whatever the attempt.
+QString fileName(const QString& listFileName, const QDateTime& start, int attempt = 1,
+                 const QString& host = QString());
 
 // "Open Results Folder": creates the folder if needed and hands it to the
 // desktop's file manager. Returns the text for the status line.
@@ -70,7 +95,7 @@ class DiskSync;
 // wrote of its line, so the file always ends with a whole line.
 class RunLog : public runevents::Listener {
 public:
-    explicit RunLog(QString folder = runlog::defaultFolder());
+    explicit RunLog(QString folder = runlog::defaultFolder(), QString host = runlog::hostName());
     ~RunLog() override;
     RunLog(const RunLog&) = delete;
     RunLog& operator=(const RunLog&) = delete;
@@ -78,6 +103,10 @@ public:
     QString folder() const { return folder_; }
     // Takes effect at the next run.
     void setFolder(const QString& folder) { folder_ = folder; }
+    // The computer's name in the log's name and lines; takes effect at the
+    // next run.
+    QString host() const { return host_; }
+    void setHost(const QString& host) { host_ = host; }
 
     // The last run's file, or the folder when no file could be made there;
     // empty before the first run.
@@ -99,6 +128,7 @@ private:
     void close();
 
     QString folder_;
+    QString host_;
     QString path_;
     QString runStart_;
     int fd_ = -1;

@@ -98,7 +98,7 @@ private slots:
 
         // Logs the run log wrote, and one of other columns, in one folder.
         const QString folder = app.path(QStringLiteral("results"));
-        RunLog log(folder);
+        RunLog log(folder, QStringLiteral("lab-pc1"));
         runevents::Visit visit;
         visit.record = 10;
         visit.label = QStringLiteral("a, \"b\"");
@@ -142,8 +142,8 @@ print(repr(df["label"].iloc[0]), str(df["frame"].dtype), repr(df["host"].iloc[2]
         const QStringList out = QString::fromUtf8(py.readAllStandardOutput()).trimmed().split('\n');
         QCOMPARE(out.size(), 4);
         QVERIFY(out[0].startsWith(QStringLiteral("log_file|run_start|record|label|file|")));
-        QVERIFY(out[0].endsWith(QStringLiteral("|frame|host")));
-        QCOMPARE(out[1], QStringLiteral("one_2026-12-16_101502.csv|two_2026-12-16_101502.csv|z_other.csv"));
+        QVERIFY(out[0].endsWith(QStringLiteral("|host|frame")));
+        QCOMPARE(out[1], QStringLiteral("one_lab-pc1_2026-12-16_101502.csv|two_lab-pc1_2026-12-16_101502.csv|z_other.csv"));
         QCOMPARE(out[2], QStringLiteral("1005.0|1005.0|nan"));
         QCOMPARE(out[3], QStringLiteral("'a, \"b\"' float64 'lab-pc2'"));
     }
