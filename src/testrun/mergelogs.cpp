@@ -202,9 +202,11 @@ QString mergeResults(Dialogs& dialogs, QWidget* parent, const QString& resultsFo
             return {};
         if (!atomicfile::write(target, merged.bytes))
             return QStringLiteral("Error saving merged results to %1!").arg(QDir::toNativeSeparators(target));
-        return QStringLiteral("%1 lines of %2 run logs merged into %3.")
+        return QStringLiteral("%1 %2 of %3 %4 merged into %5.")
             .arg(merged.lines)
+            .arg(merged.lines == 1 ? QStringLiteral("line") : QStringLiteral("lines"))
             .arg(logs.size())
+            .arg(logs.size() == 1 ? QStringLiteral("run log") : QStringLiteral("run logs"))
             .arg(QDir::toNativeSeparators(target));
     } catch (...) {
         return QStringLiteral("Error merging results!");

@@ -174,8 +174,15 @@ print(repr(df["label"].iloc[0]), str(df["frame"].dtype), repr(df["host"].iloc[2]
             app.main().MergeResults1->trigger();
         }
         QCOMPARE(app.main().statusText(), QStringLiteral("Error saving merged results to %1!").arg(target));
-        QCOMPARE(readAll(target), QByteArray("old"));
         QCOMPARE(app.dialogs.questions.size(), 1);
+
+        // One log of two lines, said as such.
+        app.dialogs.openAnswers << QStringList{good};
+        app.dialogs.saveAnswers << app.path(QStringLiteral("one.csv"));
+        app.main().MergeResults1->trigger();
+        QCOMPARE(app.main().statusText(),
+                 QStringLiteral("2 lines of 1 run log merged into %1.").arg(app.path(QStringLiteral("one.csv"))));
+        QCOMPARE(readAll(target), QByteArray("old"));
 
         // No to overwriting, and Cancel in either dialog: no message.
         app.main().setStatus(QStringLiteral("before"));
