@@ -2,6 +2,7 @@
 
 #include "app/aboutform.h"
 #include "app/guidewindow.h"
+#include "app/statusline.h"
 #include "app/windows.h"
 #include "common/dialogs.h"
 #include "common/workingdir.h"
@@ -10,6 +11,7 @@
 #include "presentation/displaycheckwindow.h"
 #include "results/resultscommands.h"
 #include "settings/optionsform.h"
+#include "testrun/mergelogs.h"
 #include "testrun/runlog.h"
 
 #include <QAction>
@@ -66,7 +68,7 @@ TMainForm::TMainForm(Dialogs& dialogs, const QString& appDir)
     MainStatusBar->setSizeGripEnabled(false);
     // The designed 19 pixels, or taller when the font needs it: the status
     // bar's own layout gives its height, so no height is fixed here.
-    statusLabel_ = new QLabel(QStringLiteral("Program started"), MainStatusBar);
+    statusLabel_ = new StatusLine(QStringLiteral("Program started"), MainStatusBar);
     statusLabel_->setObjectName(QStringLiteral("statusText"));
     statusLabel_->setMinimumHeight(14);
     MainStatusBar->addWidget(statusLabel_, 1);
@@ -85,12 +87,18 @@ TMainForm::TMainForm(Dialogs& dialogs, const QString& appDir)
 
 void TMainForm::setStatus(const QString& text)
 {
-    statusLabel_->setText(text);
+    statusLabel_->setMessage(text);
+}
+
+void TMainForm::reportOutcome(const QString& text)
+{
+    if (!text.isEmpty())
+        setStatus(text);
 }
 
 QString TMainForm::statusText() const
 {
-    return statusLabel_->text();
+    return statusLabel_->message();
 }
 
 void TMainForm::buildMenu()
@@ -123,6 +131,8 @@ void TMainForm::buildMenu()
     File1->addSeparator();
     OpenResultsFolder1 = item(File1, "OpenResultsFolder1", QStringLiteral("Open Results &Folder"), QKeySequence(), &TMainForm::OpenResultsFolder1Click);
     OpenResults1 = item(File1, "OpenResults1", QStringLiteral("Open R&esults..."), QKeySequence(), &TMainForm::OpenResults1Click);
+    MergeResults1 = item(File1, "MergeResults1", QStringLiteral("&Merge Results..."), QKeySequence(), &TMainForm::MergeResults1Click);
+    ResultsFolder1 = item(File1, "ResultsFolder1", QStringLiteral("Results Fol&der..."), QKeySequence(), &TMainForm::ResultsFolder1Click);
     File1->addSeparator();
     Exit1 = item(File1, "Exit1", QStringLiteral("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_X), &TMainForm::Exit1Click);
 
@@ -222,6 +232,8 @@ void TMainForm::SaveListAs1Click() { SaveList(true); }
 void TMainForm::OpenResultsFolder1Click() { setStatus(runlog::openResultsFolder(dialogs_, ResultsLog->folder())); }
 void TMainForm::OpenResults1Click() { if (const QString s = resultscommands::open(this, dialogs_, ResultsLog->folder()); !s.isEmpty()) setStatus(s); }
 void TMainForm::ShowResults1Click() { if (const QString s = resultscommands::showLast(this, dialogs_, ResultsLog); !s.isEmpty()) setStatus(s); }
+void TMainForm::MergeResults1Click() { reportOutcome(mergelogs::mergeResults(dialogs_, this, ResultsLog->folder())); }
+void TMainForm::ResultsFolder1Click() { reportOutcome(runlog::chooseResultsFolder(dialogs_, this, *ResultsLog)); }
 void TMainForm::Exit1Click() { close(); }
 void TMainForm::Copy1Click() { CopyRecords(); }
 void TMainForm::SelectAll1Click() { SelectAllRecords(); }

@@ -11,6 +11,7 @@ class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QStatusBar;
+class StatusLine;
 
 // The main window: the image list, the buffer display, the status line and
 // the menu. It owns the document (the grid) and the stored options.
@@ -37,6 +38,8 @@ public:
     QAction* Print1 = nullptr;
     QAction* OpenResultsFolder1 = nullptr;
     QAction* OpenResults1 = nullptr;
+    QAction* MergeResults1 = nullptr;
+    QAction* ResultsFolder1 = nullptr;
     QAction* Exit1 = nullptr;
     QMenu* Edit1 = nullptr;
     QAction* Copy1 = nullptr;
@@ -60,7 +63,8 @@ public:
     QString ConfigFileName;
     QString AppDir;
 
-    // Status line: each command replaces its one text.
+    // Status line: each command replaces its one text; the line shortens a
+    // text too long for it, and statusText() is the whole text.
     void setStatus(const QString& text);
     QString statusText() const;
 
@@ -110,6 +114,8 @@ public:
     void Print1Click();
     void OpenResultsFolder1Click();
     void OpenResults1Click();
+    void MergeResults1Click();
+    void ResultsFolder1Click();
     void Exit1Click();
     void Copy1Click();
     void SelectAll1Click();
@@ -129,7 +135,9 @@ private:
     // Asks before the window closes; true when it may close.
     bool FormCloseQuery();
     void buildMenu();
+    // A command's outcome, when it has one to tell (a cancelled dialog has none).
+    void reportOutcome(const QString& text);
 
     Dialogs& dialogs_;
-    QLabel* statusLabel_ = nullptr;
+    StatusLine* statusLabel_ = nullptr;
 };

@@ -24,7 +24,7 @@ void createWindows(Dialogs& dialogs, const QString& appDir)
     RunForm = new TRunForm(MainForm);
     AboutForm = new TAboutForm(MainForm);
     // Every run writes its log.
-    ResultsLog = new RunLog;
+    ResultsLog = new RunLog(runlog::storedFolder());
     RunForm->setRunListener(ResultsLog);
 }
 

@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -99,18 +100,42 @@ static void addPicturePreview(QFileDialog& dialog)
     });
 }
 
+// A button that takes the folder the dialog shows instead of files in it.
+// Needs Qt's own dialog, like the preview.
+static void addWholeFolderButton(QFileDialog& dialog, QString& chosenFolder)
+{
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    auto* button = new QPushButton(QStringLiteral("Whole &Folder"), &dialog);
+    button->setObjectName(QStringLiteral("wholeFolder"));
+    button->setToolTip(QStringLiteral("Take every file of the folder shown"));
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+        grid->addWidget(button, grid->rowCount(), 0, 1, grid->columnCount(), Qt::AlignLeft);
+    QObject::connect(button, &QPushButton::clicked, &dialog, [&dialog, &chosenFolder] {
+        chosenFolder = dialog.directory().absolutePath();
+        dialog.QDialog::done(QDialog::Accepted);
+    });
+}
+
 QStringList QtDialogs::openFiles(QWidget* parent, const FileRequest& request)
 {
     QFileDialog dialog(parent);
+    QString chosenFolder;
     if (request.preview)
         addPicturePreview(dialog);
+    if (request.multiple && request.orFolder)
+        addWholeFolderButton(dialog, chosenFolder);
     prepare(dialog, request);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(request.multiple ? QFileDialog::ExistingFiles
+    dialog.setFileMode(request.folder     ? QFileDialog::Directory
+                       : request.multiple ? QFileDialog::ExistingFiles
                        : request.mustExist ? QFileDialog::ExistingFile
                                            : QFileDialog::AnyFile);
+    if (request.folder)
+        dialog.setOption(QFileDialog::ShowDirsOnly, true);
     if (dialog.exec() != QDialog::Accepted)
         return {};
+    if (!chosenFolder.isEmpty())
+        return {chosenFolder};
     return dialog.selectedFiles();
 }
 

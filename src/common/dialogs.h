@@ -41,6 +41,8 @@ public:
         bool multiple = false; // open: several files at once
         bool mustExist = true; // open: only existing files
         bool preview = false;  // open: show a picture preview pane
+        bool orFolder = false; // open several: or the whole folder shown, answered as its path
+        bool folder = false;   // open: a folder instead of files
     };
     virtual QStringList openFiles(QWidget* parent, const FileRequest& request) = 0;
     virtual QString saveFile(QWidget* parent, const FileRequest& request) = 0;

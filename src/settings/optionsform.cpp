@@ -24,6 +24,8 @@ namespace {
 const char* const kInternalError = "Internal error!";
 const char* const kMediaFileDefined = "Media file defined.";
 const char* const kMediaFileError = "Error opening media file!";
+const char* const kEmptyDelimiter = "Delimiter cannot be empty!";
+const char* const kEmptyQuoting = "Text quoting cannot be empty!";
 constexpr int kLowest = 1;
 constexpr int kHighest = 255;
 
@@ -224,13 +226,17 @@ void TOptionsForm::okButtonClick()
 {
     const QString delimiter = delimiterCombobox->currentText();
     const QString quoting = quotingCombobox->currentText();
-    const QString problem = csvcharacters::problem(delimiter, quoting);
+    // An empty box has no character to store: closing would lose every edit
+    // made in the dialog.
+    QString problem = delimiter.isEmpty() ? QString::fromLatin1(kEmptyDelimiter)
+                      : quoting.isEmpty() ? QString::fromLatin1(kEmptyQuoting)
+                                          : csvcharacters::problem(delimiter, quoting);
     if (!problem.isEmpty()) {
         csvMessage->setText(problem);
         csvMessage->show();
         // The box to mend: the first one whose character cannot serve.
-        QComboBox* box = csvcharacters::problem(delimiter, QString()).isEmpty() ? quotingCombobox : delimiterCombobox;
-        box->setFocus();
+        const bool delimiterBad = delimiter.isEmpty() || !csvcharacters::problem(delimiter, QString()).isEmpty();
+        (delimiterBad ? delimiterCombobox : quotingCombobox)->setFocus();
         return;
     }
     done(QDialog::Accepted);

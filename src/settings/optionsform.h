@@ -71,9 +71,9 @@ public:
 
     void mediaCheckBoxClick();
     void bufferCheckBoxClick();
-    // Closes the dialog with OK, unless the delimiter and quoting boxes hold
-    // characters that cannot make a list file: then the dialog stays open
-    // with the edits and says why next to the boxes.
+    // Closes the dialog with OK, unless the delimiter or quoting box is empty
+    // or holds a character that cannot make a list file: then the dialog
+    // stays open with the edits and says why next to the boxes.
     void okButtonClick();
     void cancelButtonClick();
     void MFbuttonClick();

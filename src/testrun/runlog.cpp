@@ -6,8 +6,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QSysInfo>
+#include <QTextBoundaryFinder>
 
 #include <cerrno>
 #include <condition_variable>
@@ -176,10 +179,10 @@ QString defaultFolder()
 QByteArray header()
 {
     return QByteArrayLiteral("run_start,record,label,file,shown,response,reaction_text,reaction_ms,onset_ms,"
-                             "response_ms,buffer_hit\r\n");
+                             "response_ms,buffer_hit,host\r\n");
 }
 
-QByteArray line(const QString& runStart, const runevents::Visit& visit)
+QByteArray line(const QString& runStart, const runevents::Visit& visit, const QString& host)
 {
     const QStringList cells = {
         runStart,
@@ -193,6 +196,7 @@ QByteArray line(const QString& runStart, const runevents::Visit& visit)
         number(visit.onsetMs),
         number(visit.responseMs),
         yesNo(visit.bufferHit),
+        host,
     };
     QString text;
     for (const QString& cell : cells)
@@ -200,6 +204,11 @@ QByteArray line(const QString& runStart, const runevents::Visit& visit)
     text.chop(1);
     text += QStringLiteral("\r\n");
     return text.toUtf8();
+}
+
+QString cell(const QString& text)
+{
+    return csvCell(text);
 }
 
 QString isoTime(const QDateTime& time)
@@ -210,15 +219,103 @@ QString isoTime(const QDateTime& time)
         + QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
-QString fileName(const QString& listFileName, const QDateTime& start, int attempt)
+namespace {
+
+// The longest start of `text` that takes at most `maxBytes` of UTF-8.
+QString fitBytes(const QString& text, qsizetype maxBytes)
+{
+    if (text.toUtf8().size() <= maxBytes)
+        return text;
+    // Cut between two characters as the reader sees them (a letter and its
+    // accent, or an emoji, stay whole), at the last boundary that fits.
+    QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, text);
+    qsizetype kept = 0;
+    for (qsizetype at = boundaries.toNextBoundary(); at > 0; at = boundaries.toNextBoundary()) {
+        if (QStringView(text).first(at).toUtf8().size() > maxBytes)
+            break;
+        kept = at;
+    }
+    return text.first(kept);
+}
+
+} // namespace
+
+QString fileName(const QString& listFileName, const QDateTime& start, int attempt, const QString& host)
 {
     QString base = QFileInfo(listFileName).completeBaseName();
     if (base.isEmpty())
         base = QStringLiteral("untitled");
-    QString name = base + QLatin1Char('_') + start.toString(QStringLiteral("yyyy-MM-dd_HHmmss"));
+    // As long as a host name may be; a longer one is no name of the system's.
+    constexpr qsizetype kHostMax = 64;
+    QString when = QLatin1Char('_') + start.toString(QStringLiteral("yyyy-MM-dd_HHmmss"));
+    if (!host.isEmpty())
+        when.prepend(QLatin1Char('_') + fitBytes(host, kHostMax));
+    const QString extension = QStringLiteral(".csv");
+    // Room for the longest attempt number, so the list's part is the same in
+    // every name of the same second.
+    const qsizetype longestAttempt = QString::number(kMaxAttempts).size() + 1;
+    base = fitBytes(base, kNameMax - when.toUtf8().size() - longestAttempt - extension.size());
+    QString name = base + when;
     if (attempt > 1)
         name += QLatin1Char('-') + QString::number(attempt);
-    return name + QStringLiteral(".csv");
+    return name + extension;
+}
+
+namespace {
+const char* const kFolderKey = "results/folder";
+
+QSettings userSettings()
+{
+    return QSettings(QStringLiteral("Flickmarrow"), QStringLiteral("Flickmarrow"));
+}
+} // namespace
+
+QString storedFolder()
+{
+    const QString folder = userSettings().value(QString::fromLatin1(kFolderKey)).toString();
+    return folder.isEmpty() ? defaultFolder() : folder;
+}
+
+bool storeFolder(const QString& folder)
+{
+    QSettings settings = userSettings();
+    if (QDir::cleanPath(folder) == QDir::cleanPath(defaultFolder()))
+        settings.remove(QString::fromLatin1(kFolderKey));
+    else
+        settings.setValue(QString::fromLatin1(kFolderKey), folder);
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
+QString chooseResultsFolder(Dialogs& dialogs, QWidget* parent, RunLog& log)
+{
+    Dialogs::FileRequest request;
+    request.title = QStringLiteral("Results Folder");
+    request.directory = log.folder();
+    request.folder = true;
+    const QStringList chosen = dialogs.openFiles(parent, request);
+    if (chosen.isEmpty() || chosen.first().isEmpty())
+        return {};
+    const QString folder = QDir::cleanPath(QFileInfo(chosen.first()).absoluteFilePath());
+    // A folder the logs cannot go into is refused now, not at the next run.
+    if (!QDir().mkpath(folder) || !QFileInfo(folder).isWritable() || !storeFolder(folder))
+        return QStringLiteral("Error setting results folder %1!").arg(shown(folder));
+    log.setFolder(folder);
+    return QStringLiteral("Results folder set to %1.").arg(shown(folder));
+}
+
+QString hostName(const QString& machineHostName)
+{
+    QString name = machineHostName;
+    for (QChar& c : name)
+        if (c.unicode() < 32 || c.unicode() == 127 || QStringLiteral("/\\:*?\"<>|").contains(c))
+            c = QLatin1Char('-');
+    return name;
+}
+
+QString hostName()
+{
+    return hostName(QSysInfo::machineHostName());
 }
 
 QString openResultsFolder(Dialogs& dialogs, const QString& folder)
@@ -230,8 +327,9 @@ QString openResultsFolder(Dialogs& dialogs, const QString& folder)
 
 } // namespace runlog
 
-RunLog::RunLog(QString folder)
+RunLog::RunLog(QString folder, QString host)
     : folder_(std::move(folder))
+    , host_(std::move(host))
 {
 }
 
@@ -256,17 +354,21 @@ void RunLog::runStarted(const QDateTime& start, const QString& listFileName)
         // even one of the same second.
         const QDir folder(folder_);
         for (int attempt = 1; fd_ < 0; ++attempt) {
-            path_ = folder.filePath(runlog::fileName(listFileName, start, attempt));
+            path_ = folder.filePath(runlog::fileName(listFileName, start, attempt, host_));
             fd_ = ::open(QFile::encodeName(path_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0666);
-            if (fd_ < 0 && (errno != EEXIST || attempt == 1000)) {
+            if (fd_ < 0 && (errno != EEXIST || attempt == runlog::kMaxAttempts)) {
                 failed_ = true;
                 return;
             }
         }
+        size_ = 0;
         // Before the first picture, so the run may wait for the disk here.
         if (!append(runlog::header()) || !runlog::dataSync(fd_)) {
             failed_ = true;
-            return close();
+            close();
+            // Not even the header: no file that a tool would take for a log.
+            ::unlink(QFile::encodeName(path_).constData());
+            return;
         }
         runlog::syncFolder(folder_);
         sync_ = std::make_unique<runlog::DiskSync>(fd_);
@@ -281,7 +383,7 @@ void RunLog::visitEnded(const runevents::Visit& visit)
     if (fd_ < 0 || failed_)
         return;
     try {
-        if (!sync_ || sync_->failed() || !append(runlog::line(runStart_, visit))) {
+        if (!sync_ || sync_->failed() || !append(runlog::line(runStart_, visit, host_))) {
             failed_ = true;
             return;
         }
@@ -316,11 +418,16 @@ bool RunLog::append(const QByteArray& bytes)
         if (written < 0) {
             if (errno == EINTR)
                 continue;
+            // A full disk or a file-size limit may have let part of the line
+            // through: a cut line would read as a record with wrong values.
+            while (::ftruncate(fd_, size_) != 0 && errno == EINTR) {
+            }
             return false;
         }
         data += written;
         left -= written;
     }
+    size_ += bytes.size();
     return true;
 }
 

@@ -7,6 +7,11 @@
 
 #include <memory>
 
+class QWidget;
+class RunLog;
+
+#include <sys/types.h>
+
 class Dialogs;
 
 // The run log: one CSV file per run in the results folder, one line per
@@ -22,24 +27,58 @@ namespace runlog {
 // The per-user results folder.
 QString defaultFolder();
 
+// The results folder the user chose (kept per user, apart from the
+// configuration file), or defaultFolder().
+QString storedFolder();
+// Keeps `folder` as the user's choice; the default folder clears the choice.
+// False when it could not be kept.
+bool storeFolder(const QString& folder);
+
+// "Results Folder...": asks for a folder, starting at `log`'s, makes sure it
+// exists, keeps it and has the next runs write there. The text for the
+// status line; empty when the user cancelled.
+QString chooseResultsFolder(Dialogs& dialogs, QWidget* parent, RunLog& log);
+
+// This computer's name as it goes into a log's name and its `host` column:
+// characters that a file name cannot hold, here or on a shared folder
+// (`/ \ : * ? " < > |` and control characters), become "-".
+QString hostName(const QString& machineHostName);
+QString hostName();
+
 // The first line of every log.
 QByteArray header();
 
-// One visit's line. `runStart` is the run's start as written in every line.
-QByteArray line(const QString& runStart, const runevents::Visit& visit);
+// A cell as the log writes it: quoted when it holds a comma, a quotation
+// mark or a line end, the mark then doubled.
+QString cell(const QString& text);
+
+// One visit's line. `runStart` is the run's start and `host` the computer's
+// name, as written in every line of the run.
+QByteArray line(const QString& runStart, const runevents::Visit& visit, const QString& host = QString());
 
 // A time as ISO 8601 with milliseconds and its offset from UTC
 // ("2026-12-16T10:15:02.120+01:00").
 QString isoTime(const QDateTime& time);
 
+// The longest file name, in bytes, that the file systems take.
+constexpr int kNameMax = 255;
+
 // The log's file name: the list's base name ("untitled" for a list never
-// saved) and the run's start to the second; from the second attempt on a
-// number tells files of the same second apart ("demo_2026-12-16_101502-2.csv").
-QString fileName(const QString& listFileName, const QDateTime& start, int attempt = 1);
+// saved), the computer's name when known, and the run's start to the second;
+// from the second attempt on a number tells files of the same second apart
+// ("demo_lab-pc1_2026-12-16_101502-2.csv"). Computers that share a results
+// folder thus never take each other's names. A list name too long for that is
+// cut between two characters (a computer's name longer than 64 bytes too), so
+// that every name stays within kNameMax bytes of UTF-8 whatever the attempt.
+QString fileName(const QString& listFileName, const QDateTime& start, int attempt = 1,
+                 const QString& host = QString());
 
 // "Open Results Folder": creates the folder if needed and hands it to the
 // desktop's file manager. Returns the text for the status line.
 QString openResultsFolder(Dialogs& dialogs, const QString& folder);
+
+// The most attempts at a free name among runs of the same second.
+constexpr int kMaxAttempts = 1000;
 
 // Forces what was written to a file onto the disk, on a thread of its own.
 class DiskSync;
@@ -52,10 +91,11 @@ class DiskSync;
 // once on a thread of its own, since that takes milliseconds the subject
 // would otherwise spend looking at the previous picture. A failure to create
 // or write the file never reaches the run: the log stops, later visits cost
-// nothing, and the summary says so.
+// nothing, and the summary says so. A write that fails takes back what it
+// wrote of its line, so the file always ends with a whole line.
 class RunLog : public runevents::Listener {
 public:
-    explicit RunLog(QString folder = runlog::defaultFolder());
+    explicit RunLog(QString folder = runlog::defaultFolder(), QString host = runlog::hostName());
     ~RunLog() override;
     RunLog(const RunLog&) = delete;
     RunLog& operator=(const RunLog&) = delete;
@@ -63,6 +103,10 @@ public:
     QString folder() const { return folder_; }
     // Takes effect at the next run.
     void setFolder(const QString& folder) { folder_ = folder; }
+    // The computer's name in the log's name and lines; takes effect at the
+    // next run.
+    QString host() const { return host_; }
+    void setHost(const QString& host) { host_ = host; }
 
     // The last run's file, or the folder when no file could be made there;
     // empty before the first run.
@@ -78,14 +122,17 @@ public:
     QString summary() const override;
 
 private:
-    // Appends the bytes to the file; false on any failure.
+    // Appends the bytes to the file; false on any failure, after which the
+    // file ends where it ended before.
     bool append(const QByteArray& bytes);
     void close();
 
     QString folder_;
+    QString host_;
     QString path_;
     QString runStart_;
     int fd_ = -1;
+    off_t size_ = 0; // bytes of whole lines in the file
     std::unique_ptr<runlog::DiskSync> sync_;
     bool started_ = false;
     bool failed_ = false;

@@ -249,10 +249,11 @@ private slots:
         QTest::addColumn<QString>("quoting");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QChar>("storedDelimiter");
+        // The dialog refuses these before it closes (below); closed all the
+        // same, nothing is stored, or only the delimiter before the empty
+        // quoting box.
         QTest::newRow("empty delimiter") << "" << "'" << "Error editing options!" << QChar(';');
         QTest::newRow("empty quoting") << "|" << "" << "Error editing options!" << QChar('|');
-        // The dialog refuses these before it closes (below); closed all the
-        // same, nothing is stored.
         QTest::newRow("delimiter equals quoting")
             << "''" << "'" << "Delimiter and text quoting must be different characters!" << QChar(';');
         QTest::newRow("tab quoting") << "|" << "\t" << "Text quoting cannot be a blank or a control character!"
@@ -292,6 +293,9 @@ private slots:
         const QString blank = QStringLiteral("cannot be a blank or a control character!");
         const QString beyond = QStringLiteral("cannot be a character beyond U+FFFF, such as an emoji!");
         QTest::newRow("equal") << "#" << "#" << "Delimiter and text quoting must be different characters!";
+        QTest::newRow("empty quoting") << ";" << "" << "Text quoting cannot be empty!";
+        QTest::newRow("empty delimiter") << "" << "'" << "Delimiter cannot be empty!";
+        QTest::newRow("both empty") << "" << "" << "Delimiter cannot be empty!";
         QTest::newRow("equal, typed as longer texts")
             << "\"x" << "\"" << "Delimiter and text quoting must be different characters!";
         QTest::newRow("blank delimiter") << " " << "\"" << "Delimiter " + blank;

@@ -23,6 +23,8 @@ void AppFixture::create()
     // and only for tests that attach it (attachRunLog()): the others see the
     // status line of the run alone.
     ResultsLog->setFolder(path(QStringLiteral("results")));
+    // As on a computer without a name: logs named as the tests expect.
+    ResultsLog->setHost(QString());
     RunForm->setRunListener(nullptr);
 }
 

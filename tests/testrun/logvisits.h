@@ -31,4 +31,14 @@ inline runevents::Visit numbered(int n)
     return v;
 }
 
+// Visit n with a line that is hard to cut well: a label of several lines
+// holding quotation marks, commas and characters of two to four bytes.
+inline runevents::Visit awkward(int n)
+{
+    runevents::Visit v = numbered(n);
+    v.label = QStringLiteral("M\u00f6we \u2602 %1, \"a\"\r\n\U0001F426 z").arg(n);
+    v.file = QStringLiteral("/pictures/\u00e9t\u00e9 %1.jpg").arg(n);
+    return v;
+}
+
 } // namespace logvisits

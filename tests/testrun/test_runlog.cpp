@@ -1,6 +1,7 @@
 #include "logvisits.h"
 #include "runfixture.h"
 #include "support/appfixture.h"
+#include "support/python.h"
 #include "support/testmain.h"
 #include "settings/optionsform.h"
 #include "testrun/runlog.h"
@@ -13,6 +14,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -59,12 +61,31 @@ Split completeLines(const QByteArray& bytes)
     return split;
 }
 
+// A line as the child process writes it, on this computer.
 QByteArray numberedLine(int n)
 {
-    return runlog::line(runlog::isoTime(logvisits::start()), logvisits::numbered(n));
+    return runlog::line(runlog::isoTime(logvisits::start()), logvisits::numbered(n), runlog::hostName());
 }
 
 const QString kWriter = QStringLiteral(FLICKMARROW_LOGWRITER);
+
+// The user's own settings (the chosen results folder) kept in a scratch
+// folder while it lives.
+class ScopedUserSettings {
+public:
+    ScopedUserSettings() { QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir_.path()); }
+    ~ScopedUserSettings()
+    {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    }
+    ScopedUserSettings(const ScopedUserSettings&) = delete;
+    ScopedUserSettings& operator=(const ScopedUserSettings&) = delete;
+    QString file() const { return dir_.filePath(QStringLiteral("Flickmarrow/Flickmarrow.conf")); }
+
+private:
+    QTemporaryDir dir_;
+};
 } // namespace
 
 class TestRunLog : public QObject {
@@ -73,37 +94,37 @@ private slots:
     void writesEachVisitAsItEnds()
     {
         QTemporaryDir dir;
-        RunLog log(dir.filePath(QStringLiteral("results")));
+        RunLog log(dir.filePath(QStringLiteral("results")), QStringLiteral("lab-pc1"));
         QCOMPARE(log.summary(), QString());
         log.runStarted(logvisits::start(), QStringLiteral("/lists/demo.csv"));
-        const QString file = dir.filePath(QStringLiteral("results/demo_2026-12-16_101502.csv"));
+        const QString file = dir.filePath(QStringLiteral("results/demo_lab-pc1_2026-12-16_101502.csv"));
         QCOMPARE(log.filePath(), file);
 
         const QByteArray start = "2026-12-16T10:15:02.120+01:00,";
         QByteArray expected = "run_start,record,label,file,shown,response,reaction_text,reaction_ms,onset_ms,response_ms,"
-                              "buffer_hit\r\n";
+                              "buffer_hit,host\r\n";
         QCOMPARE(readAll(file), expected);
         const QList<QPair<Visit, QByteArray>> visits = {
             {visit(1, QStringLiteral("cat, \"tabby\""), QStringLiteral("/lists/cat.jpg"), true, Response::Press,
                    QStringLiteral("1.235"), 0, 1235, false),
-             "1,\"cat, \"\"tabby\"\"\",/lists/cat.jpg,yes,press,1.235,1235,0,1235,no\r\n"},
+             "1,\"cat, \"\"tabby\"\"\",/lists/cat.jpg,yes,press,1.235,1235,0,1235,no,lab-pc1\r\n"},
             // Could not be presented: no onset, no time.
             {visit(2, QStringLiteral("dog"), QStringLiteral("/lists/gone, really.jpg"), false, Response::None,
                    QString(), std::nullopt, 1240, false),
-             "2,dog,\"/lists/gone, really.jpg\",no,none,,,,1240,no\r\n"},
+             "2,dog,\"/lists/gone, really.jpg\",no,none,,,,1240,no,lab-pc1\r\n"},
             // Restart writes no time.
             {visit(3, QStringLiteral("two\nlines\r\n"), QStringLiteral("/lists/bird.jpg"), true, Response::Restart,
                    QString(), 1240, 2500, true),
-             "3,\"two\nlines\r\n\",/lists/bird.jpg,yes,restart,,,1240,2500,yes\r\n"},
+             "3,\"two\nlines\r\n\",/lists/bird.jpg,yes,restart,,,1240,2500,yes,lab-pc1\r\n"},
             {visit(1, QStringLiteral("cat, \"tabby\""), QStringLiteral("/lists/cat.jpg"), true, Response::Press,
                    QStringLiteral("1:0.999"), 2510, 63510, true),
-             "1,\"cat, \"\"tabby\"\"\",/lists/cat.jpg,yes,press,1:0.999,60999,2510,63510,yes\r\n"},
+             "1,\"cat, \"\"tabby\"\"\",/lists/cat.jpg,yes,press,1:0.999,60999,2510,63510,yes,lab-pc1\r\n"},
             {visit(2, QStringLiteral("Möwe ☂"), QStringLiteral("/lists/möwe.jpg"), true, Response::End,
                    QStringLiteral("1.5"), 63600, 64605, false),
-             "2,M\xc3\xb6we \xe2\x98\x82,/lists/m\xc3\xb6we.jpg,yes,end,1.5,1005,63600,64605,no\r\n"},
+             "2,M\xc3\xb6we \xe2\x98\x82,/lists/m\xc3\xb6we.jpg,yes,end,1.5,1005,63600,64605,no,lab-pc1\r\n"},
             {visit(3, QString(), QStringLiteral("/lists/bird.jpg"), true, Response::Close, QStringLiteral("0.749"),
                    64700, 65449, true),
-             "3,,/lists/bird.jpg,yes,close,0.749,749,64700,65449,yes\r\n"},
+             "3,,/lists/bird.jpg,yes,close,0.749,749,64700,65449,yes,lab-pc1\r\n"},
         };
         for (const auto& [v, line] : visits) {
             log.visitEnded(v);
@@ -114,7 +135,7 @@ private slots:
         log.runEnded();
         QCOMPARE(readAll(file), expected);
         QVERIFY(!log.failed());
-        QCOMPARE(log.summary(), QStringLiteral("Results saved to demo_2026-12-16_101502.csv."));
+        QCOMPARE(log.summary(), QStringLiteral("Results saved to demo_lab-pc1_2026-12-16_101502.csv."));
     }
 
     void namesFilesAndNeverOverwrites()
@@ -127,7 +148,7 @@ private slots:
         other.write("keep me");
         other.close();
 
-        RunLog log(folder);
+        RunLog log(folder, QString());
         QStringList files;
         // Three runs in the same second, one more a second later.
         for (int i = 0; i < 3; ++i) {
@@ -143,8 +164,8 @@ private slots:
         QCOMPARE(readAll(other.fileName()), QByteArray("keep me"));
 
         QCOMPARE(runlog::fileName(QString(), logvisits::start()), QStringLiteral("untitled_2026-12-16_101502.csv"));
-        // Every line has all eleven cells, whatever is empty.
-        QCOMPARE(runlog::line(QString(), Visit{}), QByteArray(",0,,,no,none,,,,,no\r\n"));
+        // Every line has all its cells, whatever is empty.
+        QCOMPARE(runlog::line(QString(), Visit{}), QByteArray(",0,,,no,none,,,,,no,\r\n"));
         QCOMPARE(runlog::fileName(QStringLiteral("/a/b/my.list.txt"), logvisits::start().addSecs(1)),
                  QStringLiteral("my.list_2026-12-16_101503.csv"));
         // West of UTC, and an offset that is not a whole hour.
@@ -152,6 +173,86 @@ private slots:
         QCOMPARE(runlog::isoTime(west), QStringLiteral("2026-01-02T03:04:05.006-03:30"));
         QCOMPARE(runlog::isoTime(QDateTime(QDate(2026, 7, 1), QTime(23, 59, 59, 999), Qt::UTC)),
                  QStringLiteral("2026-07-01T23:59:59.999+00:00"));
+    }
+
+    void longListNamesFit_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<int>("graphemeUnits"); // UTF-16 units of each character of the name
+        QTest::newRow("250 letters") << QString(250, QLatin1Char('a')) << 1;
+        QTest::newRow("two-byte letters") << QString(120, QChar(0x00e9)) << 1;
+        QTest::newRow("three-byte signs") << QString(80, QChar(0x2602)) << 1;
+        QTest::newRow("four-byte emoji") << QStringLiteral("\U0001F426").repeated(60) << 2;
+        QTest::newRow("letters with a combining accent") << QStringLiteral("e\u0301").repeated(120) << 2;
+        QTest::newRow("short name") << QStringLiteral("demo") << 1;
+    }
+    void longListNamesFit()
+    {
+        QFETCH(QString, base);
+        QFETCH(int, graphemeUnits);
+        const QString list = QStringLiteral("/lists/") + base + QStringLiteral(".csv");
+        const QString first = runlog::fileName(list, logvisits::start());
+        const QString last = runlog::fileName(list, logvisits::start(), runlog::kMaxAttempts);
+        QVERIFY(first.toUtf8().size() <= runlog::kNameMax);
+        QVERIFY(last.toUtf8().size() <= runlog::kNameMax);
+        QVERIFY(first.endsWith(QStringLiteral("_2026-12-16_101502.csv")));
+        QVERIFY(last.endsWith(QStringLiteral("_2026-12-16_101502-1000.csv")));
+        // The list's part is the same in every attempt, a start of the name
+        // cut between two characters, and no shorter than it must be.
+        const QString kept = first.chopped(QStringLiteral("_2026-12-16_101502.csv").size());
+        QVERIFY(last.startsWith(kept + QLatin1Char('_')));
+        QVERIFY(base.startsWith(kept));
+        QCOMPARE(kept.size() % graphemeUnits, 0);
+        if (kept != base)
+            QVERIFY(last.toUtf8().size() + base.mid(kept.size(), graphemeUnits).toUtf8().size() > runlog::kNameMax);
+        else
+            QCOMPARE(kept, base);
+
+        // Runs of the same second all get their log.
+        QTemporaryDir dir;
+        RunLog log(dir.path());
+        QStringList files;
+        for (int run = 0; run < 3; ++run) {
+            log.runStarted(logvisits::start(), list);
+            log.visitEnded(logvisits::numbered(1));
+            log.runEnded();
+            QVERIFY2(!log.failed(), qPrintable(log.summary()));
+            files << log.filePath();
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 3);
+        QCOMPARE(readAll(files.last()), runlog::header() + numberedLine(1));
+
+        // A computer's name longer than any the system gives is cut too.
+        const QString host(100, QLatin1Char('h'));
+        const QString named = runlog::fileName(list, logvisits::start(), runlog::kMaxAttempts, host);
+        QVERIFY(named.toUtf8().size() <= runlog::kNameMax);
+        QVERIFY(named.contains(QLatin1Char('_') + QString(64, QLatin1Char('h')) + QStringLiteral("_2026-12-16_101502-1000.csv")));
+    }
+
+    void twoComputersInTheSameSecond()
+    {
+        // Two computers write runs of the same list, started in the same
+        // second, into one shared folder.
+        QTemporaryDir shared;
+        RunLog first(shared.path(), runlog::hostName(QStringLiteral("lab-pc1")));
+        RunLog second(shared.path(), runlog::hostName(QStringLiteral("lab/pc:2")));
+        for (RunLog* log : {&first, &second}) {
+            log->runStarted(logvisits::start(), QStringLiteral("/lists/demo.csv"));
+            log->visitEnded(logvisits::numbered(1));
+        }
+        first.runEnded();
+        second.runEnded();
+        QCOMPARE(QFileInfo(first.filePath()).fileName(), QStringLiteral("demo_lab-pc1_2026-12-16_101502.csv"));
+        QCOMPARE(QFileInfo(second.filePath()).fileName(), QStringLiteral("demo_lab-pc-2_2026-12-16_101502.csv"));
+        const QByteArray line = runlog::line(runlog::isoTime(logvisits::start()), logvisits::numbered(1));
+        QCOMPARE(readAll(first.filePath()), runlog::header() + line.chopped(2) + "lab-pc1\r\n");
+        QCOMPARE(readAll(second.filePath()), runlog::header() + line.chopped(2) + "lab-pc-2\r\n");
+        QVERIFY(runlog::header().endsWith(",host\r\n"));
+
+        // Characters that a file name here or on a shared folder cannot hold.
+        QCOMPARE(runlog::hostName(QStringLiteral("a/b\\c:d*e?f\"g<h>i|j\tk\x7fl.m\u00fc")),
+                 QStringLiteral("a-b-c-d-e-f-g-h-i-j-k-l.m\u00fc"));
+        QCOMPARE(runlog::hostName(QString()), QString());
     }
 
     void unwritableFolderLeavesTheRunAlone()
@@ -195,14 +296,78 @@ private slots:
         const QString file = QString::fromUtf8(out[0].mid(5));
         QCOMPARE(out[50], QByteArray("50"));
         QCOMPARE(QString::fromUtf8(out[51]), QStringLiteral("summary Error saving results to %1!").arg(file));
-        const QByteArray bytes = readAll(file);
-        QCOMPARE(bytes.size(), 700);
-        const Split split = completeLines(bytes);
+        // The line that met the limit was taken back whole.
+        const Split split = completeLines(readAll(file));
         QVERIFY(split.lines.size() >= 3);
+        QCOMPARE(split.rest, QByteArray());
         QCOMPARE(split.lines[0], runlog::header());
         for (int n = 1; n < split.lines.size(); ++n)
             QCOMPARE(split.lines[n], numberedLine(n));
-        QVERIFY(numberedLine(int(split.lines.size())).startsWith(split.rest));
+        QVERIFY(readAll(file).size() + numberedLine(int(split.lines.size())).size() > 700);
+    }
+
+    void failedWriteAtAnyByteLeavesWholeLines()
+    {
+        // One run for every size limit from 0 bytes to the whole log (header
+        // and two lines with multi-line labels and characters of up to four
+        // bytes), so a write fails at every byte of every line once.
+        const QByteArray header = runlog::header();
+        const QString start = runlog::isoTime(logvisits::start());
+        const QByteArray first = runlog::line(start, logvisits::awkward(1), runlog::hostName());
+        const QByteArray second = runlog::line(start, logvisits::awkward(2), runlog::hostName());
+        const int whole = int(header.size() + first.size() + second.size());
+        QTemporaryDir dir;
+        QProcess child;
+        child.start(kWriter, {dir.path(), QStringLiteral("sweep"), QStringLiteral("0"), QString::number(whole)});
+        QVERIFY(child.waitForFinished(120'000));
+        QCOMPARE(child.exitCode(), 0);
+        const QList<QByteArray> out = child.readAllStandardOutput().trimmed().split('\n');
+        QCOMPARE(out.size(), whole + 1);
+        QStringList logs;
+        QList<QByteArray> rowCounts; // records in each log, as Python will count them
+        for (int limit = 0; limit <= whole; ++limit) {
+            const QList<QByteArray> report = out[limit].split('\t');
+            QCOMPARE(report.size(), 2);
+            const QString file = QString::fromUtf8(report[0]);
+            QByteArray expected;
+            for (const QByteArray& line : {header, first, second})
+                if (expected.size() + line.size() <= limit)
+                    expected += line;
+            const QString summary = limit < whole ? QStringLiteral("Error saving results to %1!").arg(file)
+                                                  : QStringLiteral("Results saved to %1.").arg(QFileInfo(file).fileName());
+            QCOMPARE(QString::fromUtf8(report[1]), summary);
+            // Not even the header: no file at all, rather than an empty one.
+            if (expected.isEmpty()) {
+                QVERIFY2(!QFileInfo::exists(file), qPrintable(file));
+                continue;
+            }
+            QCOMPARE(readAll(file), expected);
+            logs << file;
+            const int records = (expected.size() > header.size()) + (expected.size() == whole);
+            rowCounts << QByteArray::number(records) + ' ' + QByteArray::number(records);
+        }
+
+        // What statistics tools make of the files: whole rows only.
+        const QString python = pythonWithPandas();
+        if (python.isEmpty())
+            QSKIP("pandas is not installed (python3-pandas)");
+        const char* script = R"(
+import csv, sys
+import pandas as pd
+for name in sys.argv[1:]:
+    with open(name, newline="", encoding="utf-8") as f:
+        rows = list(csv.reader(f))
+    assert all(len(r) == len(rows[0]) for r in rows), name
+    df = pd.read_csv(name)
+    assert list(df.columns) == rows[0], name
+    assert df["reaction_ms"].notna().all() and df["buffer_hit"].notna().all(), name
+    print(len(rows) - 1, len(df))
+)";
+        QProcess py;
+        py.start(python, QStringList{"-c", script} + logs);
+        QVERIFY(py.waitForFinished(120'000));
+        QVERIFY2(py.exitCode() == 0, py.readAllStandardError().constData());
+        QCOMPARE(py.readAllStandardOutput().trimmed().split('\n'), rowCounts);
     }
 
     void killedInLockstepKeepsExactlyTheReportedVisits()
@@ -284,16 +449,11 @@ private slots:
 
     void pandasReadsTheTypes()
     {
-        // Debian's Python, which has Debian's pandas, before any other.
-        QString python;
-        for (const QString& candidate : {QStringLiteral("/usr/bin/python3"), QStandardPaths::findExecutable("python3")})
-            if (python.isEmpty() && QFileInfo(candidate).isExecutable()
-                && QProcess::execute(candidate, {"-c", "import pandas"}) == 0)
-                python = candidate;
+        const QString python = pythonWithPandas();
         if (python.isEmpty())
             QSKIP("pandas is not installed (python3-pandas)");
         QTemporaryDir dir;
-        RunLog log(dir.path());
+        RunLog log(dir.path(), QStringLiteral("lab-pc1"));
         // A complete session, then one with a picture that was not shown.
         log.runStarted(logvisits::start(), QStringLiteral("complete.csv"));
         log.visitEnded(visit(1, QStringLiteral("a, \"b\"\nc"), QStringLiteral("/p/1.jpg"), true, Response::Press,
@@ -327,17 +487,17 @@ for name in sys.argv[1:]:
         const QStringList out = QString::fromUtf8(py.readAllStandardOutput()).split('\n');
         QCOMPARE(out.size(), 9);
         const QString columns = "run_start|record|label|file|shown|response|reaction_text|reaction_ms|onset_ms|"
-                                "response_ms|buffer_hit";
+                                "response_ms|buffer_hit|host";
         QCOMPARE(out[0], columns);
         // The table's texts read as text here because one holds a colon.
-        QCOMPARE(out[1], QStringLiteral("object|int64|object|object|object|object|object|int64|int64|int64|object"));
+        QCOMPARE(out[1], QStringLiteral("object|int64|object|object|object|object|object|int64|int64|int64|object|object"));
         QCOMPARE(out[2], QStringLiteral("1005|60999"));
         QCOMPARE(out[3], QStringLiteral("'a, \"b\"\\nc'"));
         QCOMPARE(out[4], columns);
         // Missing values are NaN, which pandas keeps in floating point; the
         // table's texts, all looking like decimals, become numbers that do
         // not mean seconds (hence reaction_ms).
-        QCOMPARE(out[5], QStringLiteral("object|int64|object|object|object|object|float64|float64|float64|int64|object"));
+        QCOMPARE(out[5], QStringLiteral("object|int64|object|object|object|object|float64|float64|float64|int64|object|object"));
         QCOMPARE(out[6], QStringLiteral("749.0|nan"));
     }
 
@@ -381,12 +541,12 @@ for name in sys.argv[1:]:
         const QByteArray missing = "2,label," + gone.toUtf8();
         const QByteArray blue = "3,label," + c.toUtf8();
         QCOMPARE(readAll(first), runlog::header()
-                     + start + cat + ",yes,press,2,2000,0,2000,no\r\n"
-                     + start + missing + ",no,none,,,,,no\r\n"
-                     + start + blue + ",yes,restart,,,3000,4500,no\r\n"
-                     + start + cat + ",yes,press,1.5,1005,4500,5505,no\r\n"
-                     + start + missing + ",no,none,,,,,no\r\n"
-                     + start + blue + ",yes,end,1.234,1234,6000,7234,no\r\n");
+                     + start + cat + ",yes,press,2,2000,0,2000,no,\r\n"
+                     + start + missing + ",no,none,,,,,no,\r\n"
+                     + start + blue + ",yes,restart,,,3000,4500,no,\r\n"
+                     + start + cat + ",yes,press,1.5,1005,4500,5505,no,\r\n"
+                     + start + missing + ",no,none,,,,,no,\r\n"
+                     + start + blue + ",yes,end,1.234,1234,6000,7234,no,\r\n");
 
         // The next run starts in the same second (the fake wall clock stands
         // still): a file of its own.
@@ -402,7 +562,7 @@ for name in sys.argv[1:]:
         const QString second = run.app.path("results/demo_2026-12-16_090000-2.csv");
         QCOMPARE(run.app.main().statusText(),
                  QStringLiteral("Running test completed. Results saved to demo_2026-12-16_090000-2.csv."));
-        QCOMPARE(readAll(second), runlog::header() + start + blue + ",yes,close,0.50,50,0,50,no\r\n");
+        QCOMPARE(readAll(second), runlog::header() + start + blue + ",yes,close,0.50,50,0,50,no,\r\n");
         QCOMPARE(QDir(run.app.path("results")).entryList(QDir::Files).size(), 2);
     }
 
@@ -437,12 +597,61 @@ for name in sys.argv[1:]:
         ScriptedDialogs dialogs;
         QTemporaryDir dir;
         const QString cwd = QDir::currentPath();
+        const ScopedUserSettings settings;
         createWindows(dialogs, dir.path() + '/');
         QVERIFY(ResultsLog);
         QCOMPARE(RunForm->runListener(), ResultsLog);
         QCOMPARE(ResultsLog->folder(), runlog::defaultFolder());
+        QCOMPARE(ResultsLog->host(), runlog::hostName());
+        QVERIFY(!ResultsLog->host().isEmpty());
         destroyWindows();
         QDir::setCurrent(cwd);
+    }
+
+    void chooseTheResultsFolder()
+    {
+        const ScopedUserSettings settings;
+        AppFixture app;
+        app.create();
+        QCOMPARE(app.main().ResultsFolder1->text(), QStringLiteral("Results Fol&der..."));
+        QVERIFY(app.main().File1->actions().contains(app.main().ResultsFolder1));
+
+        // A new folder on a share: made, kept for the user, used by the next run.
+        const QString shared = app.path(QStringLiteral("share/lab results"));
+        app.dialogs.openAnswers << QStringList{shared};
+        app.main().ResultsFolder1->trigger();
+        QCOMPARE(app.dialogs.openRequests.last().directory, app.path(QStringLiteral("results")));
+        QVERIFY(app.dialogs.openRequests.last().folder);
+        QCOMPARE(app.main().statusText(), QStringLiteral("Results folder set to %1.").arg(shared));
+        QVERIFY(QFileInfo(shared).isDir());
+        QCOMPARE(ResultsLog->folder(), shared);
+        QCOMPARE(runlog::storedFolder(), shared);
+        // Kept apart from the configuration file, which stays as it was.
+        QVERIFY(readAll(settings.file()).contains("share/lab"));
+        QVERIFY(!QFileInfo::exists(app.path(QStringLiteral("FlickmarrowConfig.cfg"))));
+
+        // Cancel changes nothing and says nothing.
+        app.main().ResultsFolder1->trigger();
+        QCOMPARE(app.main().statusText(), QStringLiteral("Results folder set to %1.").arg(shared));
+
+        // A folder that cannot be made is refused at once and not kept.
+        app.writeFile(QStringLiteral("plain"), "x");
+        const QString blocked = app.path(QStringLiteral("plain/results"));
+        app.dialogs.openAnswers << QStringList{blocked};
+        app.main().ResultsFolder1->trigger();
+        QCOMPARE(app.main().statusText(), QStringLiteral("Error setting results folder %1!").arg(blocked));
+        QCOMPARE(ResultsLog->folder(), shared);
+        QCOMPARE(runlog::storedFolder(), shared);
+
+        // The program started again writes there.
+        destroyWindows();
+        createWindows(app.dialogs, app.appDir());
+        QCOMPARE(ResultsLog->folder(), shared);
+
+        // The default folder kept again clears the choice.
+        QVERIFY(runlog::storeFolder(runlog::defaultFolder() + QLatin1Char('/')));
+        QCOMPARE(runlog::storedFolder(), runlog::defaultFolder());
+        QVERIFY(!readAll(settings.file()).contains("folder"));
     }
 
     void openResultsFolderFromTheMenu()

@@ -1,0 +1,56 @@
+#pragma once
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class Dialogs;
+class QWidget;
+
+// Many run logs in one table: every line of every log, the columns in the
+// union of their headers, each line marked with the log it came from, written
+// as the run log is written, so statistics tools read it as they read a log.
+namespace mergelogs {
+
+// The columns that make a file a run log.
+QStringList keyColumns();
+
+// The column that names each line's log.
+inline QString sourceColumn() { return QStringLiteral("log_file"); }
+
+// The rows of CSV text as the run log writes it (quoted cells, a quotation
+// mark doubled, CR LF or LF line ends; a UTF-8 byte-order mark is skipped).
+// False when a quoted cell is never closed.
+bool parse(const QByteArray& bytes, QList<QStringList>& rows);
+
+struct Log {
+    QString name;     // the file's name, written into each of its lines
+    QByteArray bytes; // the file as read
+};
+
+struct Merged {
+    QByteArray bytes;  // the merged table, empty on failure
+    int refused = -1;  // the log that could not be taken
+    QString reason;    // why, following its name in a message ("is not a run log")
+    int lines = 0;     // lines of the logs in the table
+    bool ok() const { return refused < 0; }
+};
+
+// The logs in the order given. Columns: `log_file`, then the first log's
+// columns in its order, then every column not seen before as it first
+// appears; a line lacking a column has it empty. A log merged before keeps
+// the source it names. A file whose header lacks a key column, or whose lines
+// do not match its header, is refused, and nothing is merged.
+Merged merge(const QList<Log>& logs);
+
+// The files a choice names: a folder stands for its `.csv` files, in the order
+// of their names; files stand for themselves.
+QStringList expand(const QStringList& chosen);
+
+// "Merge Results...": asks for logs, or a folder of them, starting in
+// `resultsFolder`, then for the file to write, and writes the table there
+// whole or not at all. The text for the status line; empty when the user
+// cancelled.
+QString mergeResults(Dialogs& dialogs, QWidget* parent, const QString& resultsFolder);
+
+} // namespace mergelogs

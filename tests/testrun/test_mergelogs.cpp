@@ -1,0 +1,209 @@
+#include "common/atomicfile.h"
+#include "support/appfixture.h"
+#include "support/python.h"
+#include "support/testmain.h"
+#include "testrun/mergelogs.h"
+#include "testrun/runlog.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+namespace {
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
+}
+
+void writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// Two logs whose columns differ: the second has two more, one of them
+// before the others, and lacks one of the first's.
+const QByteArray kFirst = "run_start,record,label,file,shown,response,reaction_ms\r\n"
+                          "2026-12-16T10:15:02.120+01:00,10,\"cat, \"\"tabby\"\"\",/p/a.jpg,yes,press,523\r\n"
+                          "2026-12-16T10:15:02.120+01:00,20,\"two\r\nlines\",/p/b.jpg,no,none,\r\n";
+const QByteArray kSecond = "frame,run_start,record,label,file,shown,response,host\n"
+                           "7,2026-12-16T11:00:00.000+01:00,30,M\xc3\xb6we,/p/c.jpg,yes,end,lab-pc2\n";
+} // namespace
+
+class TestMergeLogs : public QObject {
+    Q_OBJECT
+private slots:
+    void unionOfColumnsInAStableOrder()
+    {
+        const mergelogs::Merged merged = mergelogs::merge({{"a.csv", kFirst}, {"b.csv", kSecond}});
+        QVERIFY(merged.ok());
+        QCOMPARE(merged.lines, 3);
+        QCOMPARE(merged.bytes,
+                 QByteArray("log_file,run_start,record,label,file,shown,response,reaction_ms,frame,host\r\n"
+                            "a.csv,2026-12-16T10:15:02.120+01:00,10,\"cat, \"\"tabby\"\"\",/p/a.jpg,yes,press,523,,\r\n"
+                            "a.csv,2026-12-16T10:15:02.120+01:00,20,\"two\r\nlines\",/p/b.jpg,no,none,,,\r\n"
+                            "b.csv,2026-12-16T11:00:00.000+01:00,30,M\xc3\xb6we,/p/c.jpg,yes,end,,7,lab-pc2\r\n"));
+
+        // A table merged before goes in again with the logs its lines came
+        // from, and the union does not change.
+        const mergelogs::Merged again = mergelogs::merge({{"all.csv", merged.bytes}, {"b.csv", kSecond}});
+        QVERIFY(again.ok());
+        const QList<QByteArray> lines = again.bytes.split('\n');
+        QCOMPARE(lines[0], QByteArray("log_file,run_start,record,label,file,shown,response,reaction_ms,frame,host\r"));
+        QVERIFY(lines[1].startsWith("a.csv,"));
+        QVERIFY(lines[4].startsWith("b.csv,"));
+        QVERIFY(lines[5].startsWith("b.csv,"));
+    }
+
+    void refusesWhatIsNotALog_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reason");
+        const QString notALog = QStringLiteral("is not a run log");
+        QTest::newRow("a list file") << QByteArray("\"Image\";\"Label\";\"Filename\";\"Reaction time\"\r\n1;\"\";\"a.jpg\";\"\"\r\n")
+                                     << notALog;
+        QTest::newRow("a key column missing")
+            << QByteArray("run_start,record,label,file,shown,reaction_ms\r\nx,1,a,b,yes,5\r\n") << notALog;
+        QTest::newRow("empty") << QByteArray() << notALog;
+        QTest::newRow("a quoted cell never closed")
+            << QByteArray(kFirst + "2026,30,\"open,/p/c.jpg,yes,press,1\r\n") << notALog;
+        QTest::newRow("a line longer than the header")
+            << QByteArray(kFirst + "2026,30,c,/p/c.jpg,yes,press,1,extra\r\n")
+            << "has a line (4) that does not match its header";
+        QTest::newRow("a line cut short") << QByteArray(kFirst + "2026,30,c") << "has a line (4) that does not match its header";
+    }
+    void refusesWhatIsNotALog()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        const mergelogs::Merged merged = mergelogs::merge({{"a.csv", kFirst}, {"bad.csv", bytes}, {"b.csv", kSecond}});
+        QCOMPARE(merged.refused, 1);
+        QCOMPARE(merged.reason, reason);
+        QVERIFY(merged.bytes.isEmpty());
+    }
+
+    void fromTheMenuAndReadByPandas()
+    {
+        AppFixture app;
+        app.create();
+        QCOMPARE(app.main().MergeResults1->text(), QStringLiteral("&Merge Results..."));
+        QVERIFY(app.main().File1->actions().contains(app.main().MergeResults1));
+
+        // Logs the run log wrote, and one of other columns, in one folder.
+        const QString folder = app.path(QStringLiteral("results"));
+        RunLog log(folder, QStringLiteral("lab-pc1"));
+        runevents::Visit visit;
+        visit.record = 10;
+        visit.label = QStringLiteral("a, \"b\"");
+        visit.file = QStringLiteral("/p/a.jpg");
+        visit.shown = true;
+        visit.response = runevents::Response::Press;
+        visit.reactionText = QStringLiteral("1.5");
+        const QDateTime start(QDate(2026, 12, 16), QTime(10, 15, 2));
+        for (const char* list : {"/l/one.csv", "/l/two.csv"}) {
+            log.runStarted(start, QString::fromLatin1(list));
+            log.visitEnded(visit);
+            log.runEnded();
+        }
+        writeAll(QDir(folder).filePath(QStringLiteral("z_other.csv")), kSecond);
+
+        const QString target = app.path(QStringLiteral("merged.csv"));
+        app.dialogs.openAnswers << QStringList{folder};
+        app.dialogs.saveAnswers << target;
+        app.main().MergeResults1->trigger();
+        QCOMPARE(app.main().statusText(), QStringLiteral("3 lines of 3 run logs merged into %1.").arg(target));
+        QCOMPARE(app.dialogs.openRequests.last().directory, folder);
+        QVERIFY(app.dialogs.openRequests.last().multiple && app.dialogs.openRequests.last().orFolder);
+        QVERIFY(app.dialogs.unexpected.isEmpty());
+
+        const QString python = pythonWithPandas();
+        if (python.isEmpty())
+            QSKIP("pandas is not installed (python3-pandas)");
+        const char* script = R"(
+import sys
+import pandas as pd
+df = pd.read_csv(sys.argv[1])
+print("|".join(df.columns))
+print("|".join(df["log_file"]))
+print("|".join(str(v) for v in df["reaction_ms"].tolist()))
+print(repr(df["label"].iloc[0]), str(df["frame"].dtype), repr(df["host"].iloc[2]))
+)";
+        QProcess py;
+        py.start(python, {"-c", script, target});
+        QVERIFY(py.waitForFinished(60'000));
+        QVERIFY2(py.exitCode() == 0, py.readAllStandardError().constData());
+        const QStringList out = QString::fromUtf8(py.readAllStandardOutput()).trimmed().split('\n');
+        QCOMPARE(out.size(), 4);
+        QVERIFY(out[0].startsWith(QStringLiteral("log_file|run_start|record|label|file|")));
+        QVERIFY(out[0].endsWith(QStringLiteral("|host|frame")));
+        QCOMPARE(out[1], QStringLiteral("one_lab-pc1_2026-12-16_101502.csv|two_lab-pc1_2026-12-16_101502.csv|z_other.csv"));
+        QCOMPARE(out[2], QStringLiteral("1005.0|1005.0|nan"));
+        QCOMPARE(out[3], QStringLiteral("'a, \"b\"' float64 'lab-pc2'"));
+    }
+
+    void refusedOrUnwritableWritesNothing()
+    {
+        AppFixture app;
+        app.create();
+        const QString target = app.path(QStringLiteral("merged.csv"));
+        const QString good = app.path(QStringLiteral("a.csv"));
+        const QString list = app.path(QStringLiteral("list.csv"));
+        writeAll(good, kFirst);
+        writeAll(list, "\"Image\";\"Label\";\"Filename\";\"Reaction time\"\r\n");
+
+        // A file that is not a log: named, and nothing asked or written.
+        app.dialogs.openAnswers << QStringList{good, list};
+        app.main().MergeResults1->trigger();
+        QCOMPARE(app.main().statusText(), QStringLiteral("Error merging results: %1 is not a run log!").arg(list));
+        QVERIFY(app.dialogs.saveRequests.isEmpty());
+
+        // A destination that cannot be written keeps what was there.
+        writeAll(target, "old");
+        app.dialogs.openAnswers << QStringList{good};
+        app.dialogs.saveAnswers << target;
+        app.dialogs.answers << true;
+        {
+            atomicfile::ScopedFailure failure;
+            app.main().MergeResults1->trigger();
+        }
+        QCOMPARE(app.main().statusText(), QStringLiteral("Error saving merged results to %1!").arg(target));
+        QCOMPARE(app.dialogs.questions.size(), 1);
+
+        // One log of two lines, said as such.
+        app.dialogs.openAnswers << QStringList{good};
+        app.dialogs.saveAnswers << app.path(QStringLiteral("one.csv"));
+        app.main().MergeResults1->trigger();
+        QCOMPARE(app.main().statusText(),
+                 QStringLiteral("2 lines of 1 run log merged into %1.").arg(app.path(QStringLiteral("one.csv"))));
+        QCOMPARE(readAll(target), QByteArray("old"));
+
+        // No to overwriting, and Cancel in either dialog: no message.
+        app.main().setStatus(QStringLiteral("before"));
+        app.dialogs.openAnswers << QStringList{good};
+        app.dialogs.saveAnswers << target;
+        app.dialogs.answers << false;
+        app.main().MergeResults1->trigger();
+        app.dialogs.openAnswers << QStringList{good};
+        app.main().MergeResults1->trigger(); // the save dialog cancelled
+        app.main().MergeResults1->trigger(); // the open dialog cancelled
+        QCOMPARE(app.main().statusText(), QStringLiteral("before"));
+        QCOMPARE(readAll(target), QByteArray("old"));
+
+        // A folder without logs.
+        const QString empty = app.path(QStringLiteral("empty"));
+        QVERIFY(QDir().mkpath(empty));
+        app.dialogs.openAnswers << QStringList{empty};
+        app.main().MergeResults1->trigger();
+        QCOMPARE(app.main().statusText(), QStringLiteral("No run logs in %1!").arg(empty));
+    }
+};
+
+FLICKMARROW_TEST(TestMergeLogs)
+#include "test_mergelogs.moc"
