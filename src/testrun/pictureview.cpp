@@ -78,7 +78,7 @@ PressPanel::PressPanel(QWidget* parent)
 void PressPanel::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
-        emit pressed();
+        emit pressed(event->timestamp());
     else
         QFrame::mousePressEvent(event);
 }

@@ -43,14 +43,15 @@ private:
     QImage scaled_;
 };
 
-// A panel whose left press is reported; the surface on which a video plays.
+// A panel whose left press is reported with the window system's time stamp,
+// as the picture's is; the surface on which a video plays.
 class PressPanel : public QFrame {
     Q_OBJECT
 public:
     explicit PressPanel(QWidget* parent = nullptr);
 
 signals:
-    void pressed();
+    void pressed(quint64 timestamp);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

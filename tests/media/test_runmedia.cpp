@@ -68,7 +68,7 @@ struct MediaRun {
     }
     void pressPanel() const
     {
-        QTest::mousePress(run.form().MediaPanel, Qt::LeftButton, {}, run.form().MediaPanel->rect().center());
+        run.pressOn(run.form().MediaPanel);
     }
     int count(const QString& call) const { return int(player->calls.count(call)); }
 
@@ -499,7 +499,7 @@ private slots:
             QVERIFY(isRed(m.lastFrameCentre()));
             QCOMPARE(m.player().displayRect(), f.MediaPanel->rect());
             QCOMPARE(m.run.app.main().statusText(), kPlaying);
-            QTest::mousePress(f.MediaPanel, Qt::LeftButton, {}, f.MediaPanel->rect().center());
+            m.run.pressOn(f.MediaPanel);
             QVERIFY(f.MediaPanel->isHidden());
             QVERIFY(f.Image1->isEnabled());
             QCOMPARE(m.run.shownColor(), QColor(Qt::blue));
