@@ -440,6 +440,41 @@ for name in sys.argv[1:]:
         QCOMPARE(QDir(run.app.path("results")).entryList(QDir::Files).size(), 2);
     }
 
+    // Records numbered 10, 20, 30, 40 (numbers taken as they stand), the
+    // picture of 30 missing: the log and the status line name records by
+    // those numbers, not by their rows.
+    void recordsAreNamedByTheirNumbers()
+    {
+        RunFixture run;
+        run.app.attachRunLog();
+        run.records({run.picture("a.bmp", Qt::red), run.picture("b.bmp", Qt::green), run.app.path("gone.bmp"),
+                     run.picture("d.bmp", Qt::blue)});
+        const QStringList numbers{"10", "20", "30", "40"};
+        for (int r = 1; r <= 4; ++r)
+            run.grid().setCell(0, r, numbers[r - 1]);
+        run.app.main().ListFileName = run.app.path("numbered.csv");
+        run.clock->set({QTime(12, 0)});
+        run.onRun([&](TRunForm& f) {
+            QTRY_VERIFY(!f.clockAwaitsPaint());
+            for (int s = 1; s <= 4; ++s) {
+                run.clock->set({QTime(12, 0, s)});
+                run.press();
+            }
+            QVERIFY(!f.isVisible());
+        });
+        run.app.main().RunTest();
+        QVERIFY(!run.leftOpen);
+        QCOMPARE(run.app.main().statusText(),
+                 QStringLiteral("Running test completed. 1 picture not shown: record 30. Results saved to "
+                                "numbered_2026-12-16_090000.csv."));
+        const Split split = completeLines(readAll(run.app.path("results/numbered_2026-12-16_090000.csv")));
+        QStringList records;
+        for (qsizetype i = 1; i < split.lines.size(); ++i)
+            records << QString::fromUtf8(split.lines[i].split(',').value(1)) + ':'
+                    + QString::fromUtf8(split.lines[i].split(',').value(4));
+        QCOMPARE(records, (QStringList{"10:yes", "20:yes", "30:no", "40:yes"}));
+    }
+
     void unwritableFolderLeavesTheRealRunAlone()
     {
         RunFixture run;
