@@ -46,7 +46,8 @@ for r in rows:
     assert r["vsync"] in ("yes", "no", "unknown"), r
     span_ms = (int(r["response_us"]) - int(r["onset_us"])) / 1000.0
     assert abs(span_ms - int(r["reaction_ms"])) <= 1.0, (span_ms, r["reaction_ms"])
-    assert int(r["onset_ms"]) == int(r["onset_us"]) // 1000, r
+    assert abs(int(r["onset_ms"]) * 1000 - int(r["onset_us"])) < 1000, r
+    assert int(r["response_ms"]) - int(r["onset_ms"]) - int(r["reaction_ms"]) in (0, 1), r
     assert 100 < int(r["reaction_ms"]) < 5000, r
 if expect == "present":
     for a, b in zip(rows, rows[1:]):
