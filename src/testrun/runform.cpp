@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 const char* const kCreateError = "Internal error!";
@@ -178,7 +179,8 @@ void TRunForm::setPresenter(std::unique_ptr<presentation::Presenter> presenter)
     // placed on (the same CLOCK_MONOTONIC outside tests).
     if (qobject_cast<presentation::PaintPresenter*>(presenter.get()))
         presenter = paintPresenter();
-    presenter_ = std::move(presenter);
+    // The old one goes only once the timing no longer listens to it.
+    const std::unique_ptr<presentation::Presenter> old = std::exchange(presenter_, std::move(presenter));
     timing_->setPresenters(presenter_.get(), fallback_.get());
 }
 

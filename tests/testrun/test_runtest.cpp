@@ -3,6 +3,7 @@
 #include "testrun/builtinpicture.h"
 #include "testrun/pictureview.h"
 #include "testrun/runevents.h"
+#include "presentation/presenter.h"
 #include "testrun/runsummary.h"
 
 #include <QAction>
@@ -58,6 +59,23 @@ public:
     QStringList lines;
 };
 const QString kNotFound = QStringLiteral("Image not found!");
+
+// Reports each presentation when the test says, as X11 Present or Wayland
+// report from the event loop.
+class LaterPresenter : public presentation::Presenter {
+public:
+    presentation::Method method() const override { return presentation::Method::Present; }
+    void present(quint64 id) override { ids << id; }
+    void report(qint64 monoUs)
+    {
+        presentation::Onset onset;
+        onset.method = presentation::Method::Present;
+        onset.monoUs = monoUs;
+        emit presented(ids.last(), onset);
+    }
+    void discard() { emit notPresented(ids.last(), QStringLiteral("discarded")); }
+    QList<quint64> ids;
+};
 } // namespace
 
 // Test runs through the real modal window, a fake clock and the grid.
@@ -455,6 +473,59 @@ private slots:
         QVERIFY(!run.leftOpen);
         for (int r = 1; r <= 4; ++r)
             QCOMPARE(run.grid().cell(3, r), times[r - 1]);
+    }
+
+    // A presenter that reports later, from the event loop, as the display
+    // system's own reports come: the run window waits for the onset, a press
+    // made meanwhile is timed from it, and a discarded frame is presented
+    // again.
+    void onsetReportedLater()
+    {
+        RunFixture run;
+        run.records({run.picture("a.bmp", Qt::red), run.picture("b.bmp", Qt::blue)});
+        auto later = std::make_unique<LaterPresenter>();
+        LaterPresenter* presenter = later.get();
+        run.form().setPresenter(std::move(later));
+        VisitRecorder recorder;
+        run.form().setRunListener(&recorder);
+        const qint64 base = run.clock->monoBase * 1000;
+        run.clock->set({QTime(12, 0)});
+        run.onRun([&](TRunForm& f) {
+            QTRY_COMPARE(presenter->ids.size(), 1);
+            QVERIFY(f.clockAwaitsPaint());
+            presenter->report(base + QTime(12, 0, 0, 40).msecsSinceStartOfDay() * 1000LL + 250);
+            QVERIFY(!f.clockAwaitsPaint());
+            QCOMPARE(*f.StartTime, at(12, 0, 0, 40));
+            // Record 2 is asked for at the press; the frame is discarded,
+            // asked for again and reported shown at 12:00:01.100. A press
+            // made at 12:00:01.050 waits and belongs to record 1's picture;
+            // one at 12:00:01.600 answers record 2.
+            run.clock->set({QTime(12, 0, 1)});
+            run.press();
+            // 960 ms, read a millisecond short as the published texts are.
+            QCOMPARE(run.grid().cell(3, 1), QStringLiteral("0.959"));
+            QCOMPARE(presenter->ids.size(), 2);
+            presenter->discard();
+            QCOMPARE(presenter->ids.size(), 3);
+            run.queuePress(run.clock->stampAt(QTime(12, 0, 1, 50)));
+            run.queuePress(run.clock->stampAt(QTime(12, 0, 1, 600)));
+            run.clock->set({QTime(12, 0, 1, 700)});
+            QCoreApplication::sendPostedEvents();
+            QCOMPARE(run.grid().cell(3, 2), QString());
+            QVERIFY(f.isVisible());
+            presenter->report(base + QTime(12, 0, 1, 100).msecsSinceStartOfDay() * 1000LL);
+            QVERIFY(!f.isVisible());
+        });
+        run.app.main().RunTest();
+        run.form().setRunListener(nullptr);
+        QVERIFY(!run.leftOpen);
+        QCOMPARE(run.grid().cell(3, 2), QStringLiteral("0.499"));
+        QCOMPARE(recorder.lines, (QStringList{
+            "start 2026-12-16T09:00:00+01:00 ",
+            "1 label a.bmp shown press 0.959 40 1000 -",
+            "2 label b.bmp shown press 0.499 1100 1600 -",
+            "end",
+        }));
     }
 
     // What the run reports of each record, in order, before the next
