@@ -31,7 +31,8 @@ using Clock = std::chrono::steady_clock;
 runevents::Visit sampleVisit(int n)
 {
     runevents::Visit v;
-    v.record = n;
+    v.record = QString::number(n);
+    v.row = n;
     v.label = QStringLiteral("condition A, \"bright\"");
     v.file = QStringLiteral("/home/lab/experiments/2026/pictures/set-04/p%1.jpg").arg(n);
     v.shown = true;

@@ -11,8 +11,8 @@ qint64 monotonicUs()
     return qint64(ts.tv_sec) * 1'000'000 + ts.tv_nsec / 1000;
 }
 
-PaintPresenter::PaintPresenter(QWidget* area)
-    : area_(area)
+PaintPresenter::PaintPresenter(QWidget* area, std::function<qint64()> nowUs)
+    : area_(area), nowUs_(std::move(nowUs))
 {
 }
 
@@ -25,7 +25,7 @@ void PaintPresenter::present(quint64 id)
     area_->repaint();
     Onset onset;
     onset.method = Method::Paint;
-    onset.monoUs = monotonicUs();
+    onset.monoUs = nowUs_();
     emit presented(id, onset);
 }
 

@@ -4,7 +4,12 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 namespace presentation {
+
+// Microseconds of CLOCK_MONOTONIC now.
+qint64 monotonicUs();
 
 // The fallback: repaints the area synchronously (Qt paints and flushes it
 // to the window system) and takes the end of that as the onset. The picture
@@ -13,15 +18,16 @@ namespace presentation {
 class PaintPresenter : public Presenter {
     Q_OBJECT
 public:
-    explicit PaintPresenter(QWidget* area);
+    // `nowUs` reads the onset's clock (CLOCK_MONOTONIC microseconds); a run
+    // window hands in its run clock, so that paint onsets and presses are
+    // read on one clock.
+    explicit PaintPresenter(QWidget* area, std::function<qint64()> nowUs = monotonicUs);
     Method method() const override { return Method::Paint; }
     void present(quint64 id) override;
 
 private:
     QPointer<QWidget> area_;
+    std::function<qint64()> nowUs_;
 };
-
-// Microseconds of CLOCK_MONOTONIC now.
-qint64 monotonicUs();
 
 } // namespace presentation

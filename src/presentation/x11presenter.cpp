@@ -444,9 +444,11 @@ bool X11Presenter::eventFilter(QObject* watched, QEvent* event)
     if (watched == widget_ && !fallback_) {
         switch (event->type()) {
         case QEvent::Paint:
-            // Resized, a new picture set, a smooth scale ready.
+            // Resized, a new picture set, a smooth scale ready. The area
+            // still hears of it: the run presents its first picture once the
+            // window is on screen.
             refresh(false);
-            return true;
+            break;
         case QEvent::WinIdChange:
             window_ = quint32(widget_->internalWinId());
             if (window_ && !selectWindow())

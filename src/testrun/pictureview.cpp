@@ -88,10 +88,12 @@ QPaintEngine* PictureView::paintEngine() const
 
 void PictureView::paintEvent(QPaintEvent*)
 {
-    // While a presenter drives the area it takes the paint events itself;
-    // one that gets here has no engine to paint with.
-    if (driven_)
+    // While a presenter drives the area it draws on its own (it sees the
+    // paint event first); there is no engine to paint with here.
+    if (driven_) {
+        emit painted();
         return;
+    }
     QPainter painter(this);
     drawArea(painter);
     painter.end();
@@ -120,7 +122,7 @@ PressPanel::PressPanel(QWidget* parent)
 void PressPanel::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
-        emit pressed();
+        emit pressed(event->timestamp());
     else
         QFrame::mousePressEvent(event);
 }

@@ -65,14 +65,15 @@ private:
     bool driven_ = false;
 };
 
-// A panel whose left press is reported; the surface on which a video plays.
+// A panel whose left press is reported with the window system's time stamp,
+// as the picture's is; the surface on which a video plays.
 class PressPanel : public QFrame {
     Q_OBJECT
 public:
     explicit PressPanel(QWidget* parent = nullptr);
 
 signals:
-    void pressed();
+    void pressed(quint64 timestamp);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

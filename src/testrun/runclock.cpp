@@ -11,6 +11,13 @@ qint64 SystemTimeSource::monotonicMs()
     return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
 }
 
+qint64 SystemTimeSource::monotonicUs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return qint64(ts.tv_sec) * 1'000'000 + ts.tv_nsec / 1000;
+}
+
 QDateTime SystemTimeSource::wallClock()
 {
     return QDateTime::currentDateTime();
@@ -36,6 +43,11 @@ double SteadyRunClock::timeOfDayAt(qint64 mono)
 qint64 SteadyRunClock::monotonicMs()
 {
     return source_->monotonicMs();
+}
+
+qint64 SteadyRunClock::monotonicUs()
+{
+    return source_->monotonicUs();
 }
 
 QDateTime SteadyRunClock::dateTime()

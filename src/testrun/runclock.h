@@ -5,6 +5,14 @@
 #include <memory>
 #include <optional>
 
+namespace runclock {
+// The millisecond a microsecond moment falls in (rounded down, also below 0).
+constexpr qint64 floorMs(qint64 us)
+{
+    return us >= 0 ? us / 1000 : -((-us + 999) / 1000);
+}
+} // namespace runclock
+
 // Where the run's clock gets its time: a monotonic clock, which never jumps,
 // and the local wall clock. Tests hand in sources of their own to jump the
 // wall clock or cross midnight.
@@ -14,6 +22,9 @@ public:
     // Milliseconds of the monotonic clock (the clock the window system's
     // event time stamps count on).
     virtual qint64 monotonicMs() = 0;
+    // Microseconds of the same clock (a display system's report of when a
+    // frame was shown is that fine).
+    virtual qint64 monotonicUs() { return monotonicMs() * 1000; }
     // The local date and time, with its offset from UTC.
     virtual QDateTime wallClock() = 0;
 };
@@ -22,6 +33,7 @@ public:
 class SystemTimeSource : public TimeSource {
 public:
     qint64 monotonicMs() override;
+    qint64 monotonicUs() override;
     QDateTime wallClock() override;
 };
 
@@ -37,6 +49,12 @@ public:
     // The reading for the moment `mono` of the monotonic clock (now, or a
     // moment ago), so that one reading of the monotonic clock serves both.
     virtual double timeOfDayAt(qint64 mono) = 0;
+    // Microseconds of the monotonic clock, the clock of picture onsets.
+    virtual qint64 monotonicUs() { return monotonicMs() * 1000; }
+    // The reading for the moment `monoUs` (microseconds of the monotonic
+    // clock): the reading of the millisecond it falls in, so that readings
+    // stay whole milliseconds and reaction-time texts keep their form.
+    double timeOfDayAtUs(qint64 monoUs) { return timeOfDayAt(runclock::floorMs(monoUs)); }
     // The local date and time with offset, for the run's record.
     virtual QDateTime dateTime() = 0;
 };
@@ -50,6 +68,7 @@ public:
     explicit SteadyRunClock(std::unique_ptr<TimeSource> source = std::make_unique<SystemTimeSource>());
     double timeOfDay() override;
     qint64 monotonicMs() override;
+    qint64 monotonicUs() override;
     double timeOfDayAt(qint64 mono) override;
     QDateTime dateTime() override;
 

@@ -3,11 +3,13 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "presentation/presenter.h"
+
 #include <optional>
 
 // What a run reports as it goes, for whoever keeps a record of it (the run
-// log). Times are milliseconds of the run's steady clock since the run
-// started.
+// log). Times are milliseconds (and microseconds) of the run's steady clock
+// since the run started.
 namespace runevents {
 
 // How a record's visit ended.
@@ -23,7 +25,8 @@ enum class Response {
 // moment it moved on. A record that is presented twice (Restart) is two
 // visits.
 struct Visit {
-    int record = 0;       // row of the record in the table
+    QString record;       // the record's number as the Image column holds it
+    int row = 0;          // row of the record in the table
     QString label;        // column 1
     QString file;         // the picture file, absolute, as the run resolved it
     bool shown = false;   // the picture was on screen and the clock ran for it
@@ -31,6 +34,12 @@ struct Visit {
     QString reactionText; // what was written into the table, empty when nothing was
     std::optional<qint64> onsetMs;    // picture on screen (clock start)
     std::optional<qint64> responseMs; // the response that ended the visit
+    // The same moments in microseconds, for frame timing.
+    std::optional<qint64> onsetUs;
+    std::optional<qint64> responseUs;
+    // How the onset was taken (method, frame, refresh, vsync); empty when
+    // the picture was not shown.
+    std::optional<presentation::Onset> onset;
     bool bufferHit = false;           // the picture came from the image buffer as a hit
 };
 

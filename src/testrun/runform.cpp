@@ -4,6 +4,8 @@
 #include "app/windows.h"
 #include "media/runmedia.h"
 #include "pictures/filestamp.h"
+#include "presentation/paintpresenter.h"
+#include "presentation/presenter.h"
 #include "testrun/builtinpicture.h"
 #include "testrun/pictureview.h"
 #include "testrun/reactiontime.h"
@@ -20,12 +22,12 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 const char* const kCreateError = "Internal error!";
 const char* const kModeError = "Failed to change window mode!";
 const char* const kResizeError = "Error resizing display!";
-const char* const kSaveError = "Error saving time!";
 const char* const kNextError = "Error selecting new image!";
 const char* const kRestartError = "Error restarting test!";
 const char* const kStopMediaError = "Error stopping media!";
@@ -37,8 +39,19 @@ void status(const char* text)
 }
 } // namespace
 
+QString TRunForm::GridCells::cell(int col, int row) const
+{
+    return MainForm ? MainForm->ImageList->cell(col, row) : QString();
+}
+
+void TRunForm::GridCells::setTime(int row, const QString& text)
+{
+    if (MainForm)
+        MainForm->ImageList->setCell(3, row, text);
+}
+
 TRunForm::TRunForm(QWidget* parent)
-    : QDialog(parent), clock_(std::make_unique<SteadyRunClock>())
+    : QDialog(parent), timing_(std::make_unique<RunTiming>(cells_, std::make_unique<SteadyRunClock>()))
 {
     setWindowTitle(QStringLiteral("Run Test"));
     // A normal top-level window, so that the window system lets it be
@@ -82,6 +95,15 @@ TRunForm::TRunForm(QWidget* parent)
             [this](const QPoint& at) { RunPopupMenu->popup(Image1->mapToGlobal(at)); });
     connect(MediaPanel, &PressPanel::pressed, this, &TRunForm::MediaPanelClick);
     media_ = std::make_unique<RunMedia>(*this);
+
+    timing_->setCoveredQuery([this] { return !MediaPanel->isHidden(); });
+    connect(timing_.get(), &RunTiming::responded, this, &TRunForm::NextImage);
+    connect(timing_.get(), &RunTiming::failed, this, [](const QString& message) {
+        if (MainForm)
+            MainForm->setStatus(message);
+    });
+    fallback_ = paintPresenter();
+    setPresenter(presentation::createPresenter(Image1));
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -143,137 +165,62 @@ void TRunForm::FormCreate()
 
 void TRunForm::setClock(std::unique_ptr<RunClock> clock)
 {
-    clock_ = std::move(clock);
+    timing_->setClock(std::move(clock));
+}
+
+std::unique_ptr<presentation::Presenter> TRunForm::paintPresenter()
+{
+    return std::make_unique<presentation::PaintPresenter>(Image1, [this] { return clock().monotonicUs(); });
+}
+
+void TRunForm::setPresenter(std::unique_ptr<presentation::Presenter> presenter)
+{
+    // Paint onsets are read on the run's own clock, the one presses are
+    // placed on (the same CLOCK_MONOTONIC outside tests).
+    if (qobject_cast<presentation::PaintPresenter*>(presenter.get()))
+        presenter = paintPresenter();
+    // The old one goes only once the timing no longer listens to it.
+    const std::unique_ptr<presentation::Presenter> old = std::exchange(presenter_, std::move(presenter));
+    timing_->setPresenters(presenter_.get(), fallback_.get());
 }
 
 void TRunForm::beginRun(const QString& listFileName)
 {
-    NotShownRecords.clear();
-    visit_.reset();
-    currentLoaded_ = false;
     closing_ = runevents::Response::Close;
-    runStartMono_ = clock_->monotonicMs();
-    pressesFromMono_ = runStartMono_;
-    if (listener_)
-        listener_->runStarted(clock_->dateTime(), listFileName);
+    timing_->beginRun(listFileName);
 }
 
 void TRunForm::endRun()
 {
-    visit_.reset();
+    timing_->endRun();
     // A staged batch may hold hundreds of megabytes; a run closed mid-list
     // must not keep it, nor keep decoding for it.
     ahead_->clear();
-    if (listener_)
-        listener_->runEnded();
 }
 
 void TRunForm::beginVisit(int row)
 {
-    currentLoaded_ = false;
-    visit_.reset();
-    StringGrid* grid = MainForm->ImageList;
-    if (!isRecordRow(*grid, row))
-        return;
-    runevents::Visit visit;
-    visit.record = row;
-    visit.label = grid->cell(1, row);
-    const QString file = grid->cell(2, row);
-    visit.file = resolvedPicturePath(file);
-    visit_ = visit;
+    timing_->beginVisit(row);
 }
 
 void TRunForm::pictureLoaded(bool bufferHit)
 {
-    currentLoaded_ = true;
-    if (visit_)
-        visit_->bufferHit = bufferHit;
-}
-
-bool TRunForm::pictureOnScreen() const
-{
-    return currentLoaded_ && MediaPanel->isHidden();
+    timing_->pictureLoaded(bufferHit);
 }
 
 void TRunForm::pictureNotShown(runevents::Response response)
 {
-    currentLoaded_ = false;
-    if (!visit_)
-        return;
-    // An earlier run's time must not stand beside this run's.
-    MainForm->ImageList->setCell(3, visit_->record, QString());
-    NotShownRecords << visit_->record;
-    // A press made before this attempt was meant for an earlier picture.
-    pressesFromMono_ = clock_->monotonicMs();
-    endVisit(response, std::nullopt, QString());
-}
-
-void TRunForm::endVisit(runevents::Response response, std::optional<qint64> responseMono, const QString& reactionText)
-{
-    if (!visit_)
-        return;
-    runevents::Visit visit = *visit_;
-    visit_.reset();
-    visit.shown = pictureOnScreen() && visit.onsetMs;
-    visit.response = response;
-    visit.reactionText = reactionText;
-    if (responseMono && visit.shown)
-        visit.responseMs = *responseMono - runStartMono_;
-    if (!visit.shown)
-        visit.onsetMs.reset();
-    if (listener_)
-        listener_->visitEnded(visit);
-}
-
-void TRunForm::StartClock()
-{
-    const qint64 mono = clock_->monotonicMs();
-    StartTime = clock_->timeOfDayAt(mono);
-    if (pictureOnScreen()) {
-        pressesFromMono_ = mono;
-        if (visit_) {
-            visit_->onsetMs = mono - runStartMono_;
-            // Shown after all (after Restart, or once a video is gone).
-            NotShownRecords.removeAll(visit_->record);
-        }
-    }
-}
-
-QString TRunForm::SaveReactionTime(qint64 responseMono)
-{
-    try {
-        const double now = clock_->timeOfDayAt(responseMono);
-        // Before the first picture of a run there is no span to give.
-        if (!StartTime)
-            return {};
-        const QString text = reactiontime::spanText(*StartTime, now);
-        StringGrid* grid = MainForm->ImageList;
-        grid->setCell(3, grid->selection().top, text);
-        return text;
-    } catch (...) {
-        status(kSaveError);
-        return {};
-    }
+    timing_->pictureNotShown(response);
 }
 
 void TRunForm::Image1Click(quint64 timestamp)
 {
-    const qint64 mono = clock_->monotonicMs();
-    const qint64 age = runclock::eventAge(mono, timestamp).value_or(0);
-    // A press made before the picture appeared (it waited in the queue while
-    // the picture was loaded) belongs to the previous picture.
-    if (mono - age < pressesFromMono_)
-        return;
-    NextImage(mono - age);
+    timing_->press(timestamp);
 }
 
-void TRunForm::NextImage(qint64 pressMono)
+void TRunForm::NextImage()
 {
     try {
-        // Only a picture the subject saw gets a time.
-        const QString text = pictureOnScreen() ? SaveReactionTime(pressMono) : QString();
-        TimeSaved = true;
-        endVisit(runevents::Response::Press, pressMono, text);
         StringGrid* grid = MainForm->ImageList;
         const int next = grid->selection().top + 1;
         if (isRecordRow(*grid, next)) {
@@ -290,7 +237,7 @@ void TRunForm::NextImage(qint64 pressMono)
 void TRunForm::RestartTest()
 {
     try {
-        endVisit(runevents::Response::Restart, clock_->monotonicMs(), QString());
+        timing_->restart();
         MainForm->ImageList->setSelection({1, 1, StringGrid::ColCount - 1, 1});
         MainForm->ShowCurrentImage();
     } catch (...) {
@@ -330,16 +277,22 @@ void TRunForm::ToggleFullscreen()
 void TRunForm::StopMedia()
 {
     try {
-        setRunControlsEnabled(true);
-        if (!MediaPanel->isHidden()) {
-            media_->stopVideo();
-            MediaPanel->hide();
-            // The picture is on screen from now: the record's time counts from here.
+        const bool video = !MediaPanel->isHidden();
+        hideVideo();
+        // The picture comes on screen now: the record's time counts from its onset.
+        if (video)
             presentPicture();
-            StartClock();
-        }
     } catch (...) {
         status(kStopMediaError);
+    }
+}
+
+void TRunForm::hideVideo()
+{
+    setRunControlsEnabled(true);
+    if (!MediaPanel->isHidden()) {
+        media_->stopVideo();
+        MediaPanel->hide();
     }
 }
 
@@ -371,31 +324,30 @@ void TRunForm::setRunControlsEnabled(bool enabled)
 
 void TRunForm::presentPicture()
 {
-    // A video over the picture restarts the clock when it goes (StopMedia).
-    if (!MediaPanel->isHidden())
-        return;
-    if (isVisible()) {
-        // Paints and flushes to the screen before the caller starts the clock.
-        Image1->repaint();
-        clockAwaitsPaint_ = false;
-    } else {
-        clockAwaitsPaint_ = true;
-    }
+    timing_->present(isVisible());
 }
 
 void TRunForm::pictureAreaPainted()
 {
-    // The first picture of a run is loaded before the window opens; its time
-    // counts from when it is first on screen, not from the loading.
-    if (!clockAwaitsPaint_)
+    // The first picture of a run is loaded before the window opens: it is
+    // presented once the window is on screen, after this paint.
+    if (!timing_->awaitsWindow())
         return;
-    clockAwaitsPaint_ = false;
-    if (StartTime && !TimeSaved)
-        StartClock();
+    QMetaObject::invokeMethod(this, [this] {
+        if (isVisible())
+            timing_->windowShown();
+    }, Qt::QueuedConnection);
 }
 
 
-void TRunForm::MediaPanelClick() { StopMedia(); }
+void TRunForm::MediaPanelClick(quint64 timestamp)
+{
+    // A press made before the video appeared (a bounce or second click on
+    // the previous picture, queued while this record set up its video) does
+    // not stop it.
+    if (timing_->videoPressCounts(timestamp))
+        StopMedia();
+}
 void TRunForm::Restart1Click() { RestartTest(); }
 void TRunForm::End1Click()
 {
@@ -448,20 +400,10 @@ void TRunForm::FormClose()
 {
     const runevents::Response how = closing_;
     closing_ = runevents::Response::Close;
-    // A picture still behind its video was never seen: stopping the video
-    // restarts the clock, and a time from there would be a few milliseconds
-    // no subject produced.
-    const bool covered = currentLoaded_ && !MediaPanel->isHidden();
-    if (covered)
-        pictureNotShown(how);
-    const qint64 closedMono = clock_->monotonicMs();
-    StopMedia();
-    if (covered)
-        return;
-    QString text;
-    if (!TimeSaved && pictureOnScreen())
-        text = SaveReactionTime(closedMono);
-    endVisit(how, closedMono, text);
+    // A picture still behind its video was never seen: it gets no time, and
+    // is not presented as the video goes.
+    timing_->close(how);
+    hideVideo();
 }
 
 void TRunForm::keyPressEvent(QKeyEvent* event)
@@ -518,6 +460,5 @@ void TRunForm::done(int result)
 {
     if (isVisible())
         FormClose();
-    clockAwaitsPaint_ = false;
     QDialog::done(result);
 }

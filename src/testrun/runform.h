@@ -7,6 +7,7 @@
 
 #include "pictures/filestamp.h"
 #include "testrun/runevents.h"
+#include "testrun/runtiming.h"
 
 #include <memory>
 #include <optional>
@@ -21,6 +22,9 @@ class QTimer;
 class RunAhead;
 class RunClock;
 class RunMedia;
+namespace presentation {
+class Presenter;
+}
 
 // The presentation window "Run Test": shows the run's pictures to the
 // subject, windowed or full screen. Created once at start, shown modally by
@@ -28,6 +32,16 @@ class RunMedia;
 // window mode and (later) the picture buffer from one run to the next.
 class TRunForm : public QDialog {
     Q_OBJECT
+    // The list's cells as the run's timing reads and writes them.
+    class GridCells : public runtiming::RecordTable {
+    public:
+        QString cell(int col, int row) const override;
+        void setTime(int row, const QString& text) override;
+    };
+    // First, so that the timing state below refers to them.
+    GridCells cells_;
+    std::unique_ptr<RunTiming> timing_;
+
 public:
     explicit TRunForm(QWidget* parent = nullptr);
     ~TRunForm() override;
@@ -54,16 +68,17 @@ public:
     QCursor NormalCursor;
     QCursor BlankCursor;
 
+    // The run's timing: the visits, the onset and which press counts.
+    RunTiming& timing() const { return *timing_; }
     // When the current picture appeared (a clock reading, reactiontime.h);
-    // empty while the clock has not been started in this run, and then no
-    // time is written.
-    std::optional<double> StartTime;
+    // empty until its onset is known, and then no time is written.
+    std::optional<double>& StartTime = timing_->StartTime;
     // The current record's time has been written already.
-    bool TimeSaved = false;
-    // The records of this run whose picture the subject never saw (not
-    // found, not readable, or still behind a video when the window closed),
-    // in the order they came up. They get no time.
-    QList<int> NotShownRecords;
+    bool& TimeSaved = timing_->TimeSaved;
+    // The rows of this run's records whose picture the subject never saw
+    // (not found, not readable, or still behind a video when the window
+    // closed), in the order they came up. They get no time.
+    QList<int>& NotShownRecords = timing_->NotShownRecords;
 
     // The image buffer: the pictures of the last batch, each at display
     // size, and the file names they came from as written in the list (same
@@ -84,12 +99,17 @@ public:
     RunMedia& media() const { return *media_; }
 
     // The clock; tests hand in their own.
-    RunClock& clock() const { return *clock_; }
+    RunClock& clock() const { return timing_->clock(); }
     void setClock(std::unique_ptr<RunClock> clock);
 
+    // What puts the picture area on screen and reports its onset (chosen at
+    // run time, presentation::createPresenter); tests hand in their own.
+    presentation::Presenter& presenter() const { return *presenter_; }
+    void setPresenter(std::unique_ptr<presentation::Presenter> presenter);
+
     // Who keeps a record of the run (not owned; may be null).
-    void setRunListener(runevents::Listener* listener) { listener_ = listener; }
-    runevents::Listener* runListener() const { return listener_; }
+    void setRunListener(runevents::Listener* listener) { timing_->setListener(listener); }
+    runevents::Listener* runListener() const { return timing_->listener(); }
 
     // A run begins: no record has been presented in it yet.
     void beginRun(const QString& listFileName);
@@ -105,23 +125,21 @@ public:
     // is emptied, it is noted in NotShownRecords, and no press or closing
     // gives it a time.
     void pictureNotShown(runevents::Response response = runevents::Response::None);
+    // The media file could not be played at the current record; its
+    // picture shows and is timed.
+    void mediaNotPlayed() { timing_->mediaNotPlayed(); }
     // The current record's picture is what the subject sees.
-    bool pictureOnScreen() const;
+    bool pictureOnScreen() const { return timing_->pictureOnScreen(); }
 
-    // StartTime := now.
-    void StartClock();
-    // Writes the time from StartTime to the response at `responseMono` (the
-    // monotonic clock's milliseconds) into column 3 of the current record;
-    // returns the text.
-    QString SaveReactionTime(qint64 responseMono);
-    // The subject responded at `pressMono`: write the time and move to the
-    // next record.
-    void NextImage(qint64 pressMono);
+    // The subject responded to the current record (its time is written):
+    // move to the next record, or close after the last.
+    void NextImage();
     // Back to the first record without writing the current one's time.
     void RestartTest();
     void ToggleFullscreen();
     // Ends a video on screen (the media playback plugs in here) and enables
-    // the picture and the menus.
+    // the picture and the menus; the picture is presented, and its onset
+    // starts the record's clock.
     void StopMedia();
 
     // Replaces the picture of Image1.
@@ -131,18 +149,20 @@ public:
     QSize displaySize() const;
     // Enabled state of the picture and of the menu items a video disables.
     void setRunControlsEnabled(bool enabled);
-    // Puts the current picture on screen now, before the clock starts; while
-    // the window is still hidden the clock restarts at its first paint.
+    // Puts the current picture on screen; the clock starts at its onset.
+    // While the window is still hidden it is presented once the window is
+    // on screen; with a video over it, once the video goes.
     void presentPicture();
-    // The clock waits for the window's first paint.
-    bool clockAwaitsPaint() const { return clockAwaitsPaint_; }
+    // The clock waits for the current picture's onset.
+    bool clockAwaitsPaint() const { return timing_->awaitsOnset(); }
     // The window is in full-screen mode.
     bool isFullscreenMode() const { return fullscreen_; }
 
     // Handlers.
     // A press on the picture, with the window system's time stamp.
     void Image1Click(quint64 timestamp);
-    void MediaPanelClick();
+    // A press on the video, with its time stamp.
+    void MediaPanelClick(quint64 timestamp);
     void Restart1Click();
     void Restart2Click();
     void End1Click();
@@ -167,26 +187,19 @@ private:
     // The picture area has its size (shown, resized, full screen on or
     // off): what is decoded ahead and the pictures held follow it.
     void pictureAreaResized();
-    void endVisit(runevents::Response response, std::optional<qint64> responseMono, const QString& reactionText);
+    // Stops a video on screen and enables the controls, presenting nothing.
+    void hideVideo();
+    // Paint and flush, with onsets read on the run's clock.
+    std::unique_ptr<presentation::Presenter> paintPresenter();
     // How the window is being closed, for the run's record.
     runevents::Response closing_ = runevents::Response::Close;
 
-    std::unique_ptr<RunClock> clock_;
+    std::unique_ptr<presentation::Presenter> presenter_;
+    std::unique_ptr<presentation::Presenter> fallback_;
     // A member, so that the player goes before the panel it draws on.
     std::unique_ptr<RunMedia> media_;
-    runevents::Listener* listener_ = nullptr;
-    // The record being presented, while it is (for the run's record).
-    std::optional<runevents::Visit> visit_;
-    // The current record's picture is in Image1.
-    bool currentLoaded_ = false;
-    // Monotonic milliseconds: the run's start, and the moment from which a
-    // press belongs to the current record (its picture's onset, or the
-    // attempt to present it).
-    qint64 runStartMono_ = 0;
-    qint64 pressesFromMono_ = 0;
     // The area size that pictures held and decoded ahead were last brought to.
     QSize aheadSize_;
-    bool clockAwaitsPaint_ = false;
     bool fullscreen_ = false;
     bool shownOnce_ = false;
     // Last, so that it goes first: it waits for work that refers to this window.

@@ -179,14 +179,16 @@ QString defaultFolder()
 QByteArray header()
 {
     return QByteArrayLiteral("run_start,record,label,file,shown,response,reaction_text,reaction_ms,onset_ms,"
-                             "response_ms,buffer_hit,host\r\n");
+                             "response_ms,buffer_hit,onset_mode,frame,frames_missed,refresh_ms,vsync,onset_us,"
+                             "response_us,host\r\n");
 }
 
 QByteArray line(const QString& runStart, const runevents::Visit& visit, const QString& host)
 {
+    const std::optional<presentation::Onset>& onset = visit.onset;
     const QStringList cells = {
         runStart,
-        QString::number(visit.record),
+        visit.record,
         visit.label,
         visit.file,
         yesNo(visit.shown),
@@ -196,6 +198,13 @@ QByteArray line(const QString& runStart, const runevents::Visit& visit, const QS
         number(visit.onsetMs),
         number(visit.responseMs),
         yesNo(visit.bufferHit),
+        onset ? presentation::methodName(onset->method) : QString(),
+        onset && onset->frame ? QString::number(*onset->frame) : QString(),
+        onset ? QString::number(onset->framesMissed) : QString(),
+        onset && onset->refreshMs ? QString::number(*onset->refreshMs, 'f', 3) : QString(),
+        onset ? presentation::vsyncName(onset->vsync) : QString(),
+        number(visit.onsetUs),
+        number(visit.responseUs),
         host,
     };
     QString text;

@@ -1,31 +1,61 @@
 #include "testrun/runsummary.h"
 
-#include <QStringList>
-
 #include <algorithm>
 
 namespace runsummary {
+namespace {
 
-QString notShownText(const QList<int>& records)
+// "3, 7" or "1, 2, ..., 10 and 2 more", and how many records there are.
+QString recordList(const QStringList& records, qsizetype& count)
 {
-    QList<int> sorted = records;
-    std::sort(sorted.begin(), sorted.end());
+    QStringList sorted = records;
+    for (QString& r : sorted)
+        r = r.trimmed();
+    // By value where both are numbers (record numbers may have a sign or a
+    // fraction), by text otherwise.
+    std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
+        bool okA = false, okB = false;
+        const double x = a.toDouble(&okA), y = b.toDouble(&okB);
+        if (okA && okB && x != y)
+            return x < y;
+        if (okA != okB)
+            return okA;
+        return a < b;
+    });
     sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
-    if (sorted.isEmpty())
-        return {};
+    count = sorted.size();
     constexpr qsizetype kNamed = 10;
-    QStringList names;
-    for (qsizetype i = 0; i < sorted.size() && i < kNamed; ++i)
-        names << QString::number(sorted[i]);
-    QString list = names.join(QStringLiteral(", "));
+    QString list = sorted.mid(0, kNamed).join(QStringLiteral(", "));
     if (sorted.size() > kNamed)
         list += QStringLiteral(" and %1 more").arg(sorted.size() - kNamed);
-    const qsizetype n = sorted.size();
+    return list;
+}
+
+QString recordWord(qsizetype n)
+{
+    return n == 1 ? QStringLiteral("record") : QStringLiteral("records");
+}
+
+} // namespace
+
+QString notShownText(const QStringList& records)
+{
+    qsizetype n = 0;
+    const QString list = recordList(records, n);
+    if (n == 0)
+        return {};
     return QStringLiteral("%1 %2 not shown: %3 %4.")
         .arg(n)
-        .arg(n == 1 ? QStringLiteral("picture") : QStringLiteral("pictures"))
-        .arg(n == 1 ? QStringLiteral("record") : QStringLiteral("records"))
-        .arg(list);
+        .arg(n == 1 ? QStringLiteral("picture") : QStringLiteral("pictures"), recordWord(n), list);
+}
+
+QString mediaFailedText(const QStringList& records)
+{
+    qsizetype n = 0;
+    const QString list = recordList(records, n);
+    if (n == 0)
+        return {};
+    return QStringLiteral("Media file could not be played at %1 %2.").arg(recordWord(n), list);
 }
 
 } // namespace runsummary

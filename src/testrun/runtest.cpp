@@ -77,7 +77,9 @@ void TMainForm::RunTest()
         RunForm->endRun();
         // The operator learns which records have no time and why.
         QStringList sentences{QString::fromLatin1(kCompleted)};
-        sentences << runsummary::notShownText(RunForm->NotShownRecords);
+        const RunTiming& timing = RunForm->timing();
+        sentences << runsummary::notShownText(timing.recordNumbers(timing.NotShownRecords));
+        sentences << runsummary::mediaFailedText(timing.recordNumbers(timing.MediaFailedRecords));
         if (runevents::Listener* listener = RunForm->runListener())
             sentences << listener->summary();
         sentences.removeAll(QString());
@@ -127,13 +129,22 @@ bool TMainForm::ShowCurrentImage()
             return false;
         }
         // A video covers the picture until the subject clicks it away.
-        const bool enable = RunForm->media().playForRow(row);
+        bool enable = true;
+        try {
+            enable = RunForm->media().playForRow(row);
+        } catch (...) {
+            // The player refused the file: the picture is on screen and is
+            // timed as any other; the status line says so after the run.
+            setStatus(QString::fromLatin1(kOpenError));
+            RunForm->mediaNotPlayed();
+        }
         RunForm->setRunControlsEnabled(enable);
-        RunForm->presentPicture();
         RunForm->TimeSaved = false;
-        RunForm->StartClock();
-        if (!shown)
+        if (!shown) {
             RunForm->pictureNotShown();
+            return true;
+        }
+        RunForm->presentPicture();
         return true;
     } catch (...) {
         setStatus(QString::fromLatin1(kOpenError));

@@ -18,11 +18,25 @@
 #include <QSignalSpy>
 #include <QVideoFrame>
 #include <QVideoSink>
+#include <QWindow>
 
 namespace {
 const QString kPlaying = QStringLiteral("Playing media file...");
 const QString kOpenError = QStringLiteral("Error opening image!");
 const QString kCompleted = QStringLiteral("Running test completed.");
+
+// Notes each visit: record number, shown or not, and how it ended.
+class VisitLines : public runevents::Listener {
+public:
+    void runStarted(const QDateTime&, const QString&) override {}
+    void visitEnded(const runevents::Visit& v) override
+    {
+        const char* how[] = {"press", "end", "close", "restart", "none"};
+        lines << QStringLiteral("%1 %2 %3").arg(v.record, v.shown ? "shown" : "not-shown", QLatin1String(how[int(v.response)]));
+    }
+    void runEnded() override {}
+    QStringList lines;
+};
 
 // A run with a fake media player and media files that exist but are never
 // decoded.
@@ -68,7 +82,7 @@ struct MediaRun {
     }
     void pressPanel() const
     {
-        QTest::mousePress(run.form().MediaPanel, Qt::LeftButton, {}, run.form().MediaPanel->rect().center());
+        run.pressOn(run.form().MediaPanel);
     }
     int count(const QString& call) const { return int(player->calls.count(call)); }
 
@@ -117,6 +131,7 @@ private slots:
         m.player->onOpen = [&] { rows << m.run.grid().selection().top; };
         m.run.grid().selectRow(start);
         m.run.onRun([&](TRunForm& f) {
+            QTRY_VERIFY(!f.clockAwaitsPaint());
             if (restart) {
                 m.run.press();
                 QTest::keyClick(&f, Qt::Key_R, Qt::ControlModifier);
@@ -147,6 +162,7 @@ private slots:
         const auto runOnce = [&] {
             m.run.grid().selectRow(1);
             m.run.onRun([&](TRunForm& f) {
+                QTRY_VERIFY(!f.clockAwaitsPaint());
                 while (f.isVisible())
                     m.run.press();
             });
@@ -197,7 +213,8 @@ private slots:
         QCOMPARE(m.run.app.main().statusText(), QStringLiteral("before"));
         QVERIFY(m.run.form().MediaPanel->isHidden());
         QVERIFY(m.controlsEnabled());
-        QVERIFY(m.run.form().StartTime.has_value());
+        // The picture is presented once the window is on screen.
+        QVERIFY(m.run.form().clockAwaitsPaint());
         const QStringList expected = named ? QStringList{"setFileName " + m.run.app.path(file)} : QStringList{};
         QCOMPARE(m.player->calls, expected);
     }
@@ -241,6 +258,7 @@ private slots:
         m.media(2, "clip.webm");
         m.run.clock->set({QTime(11, 0)});
         m.run.onRun([&](TRunForm& f) {
+            QTRY_VERIFY(!f.clockAwaitsPaint());
             QTest::keyClick(&f, Qt::Key_F, Qt::ControlModifier);
             QVERIFY(f.isFullscreenMode());
             m.run.press();
@@ -328,6 +346,7 @@ private slots:
         m.media(1, file);
         m.run.clock->set({QTime(11, 0)});
         m.run.onRun([&](TRunForm& f) {
+            QTRY_VERIFY(!f.clockAwaitsPaint() || !f.MediaPanel->isHidden());
             QTRY_COMPARE(m.count("play"), 1);
             m.run.clock->set({QTime(11, 0, 4)});
             m.player->failOpen();
@@ -350,26 +369,90 @@ private slots:
         QCOMPARE(m.run.app.main().statusText(), kCompleted);
     }
 
-    // A player that refuses the file at once fails the presentation: the
-    // picture is loaded, but neither the controls nor the clock are touched.
+    // A player that refuses the file at once: the record's picture is on
+    // screen, so it is shown and timed like any other, the log says so, and
+    // the status line says after the run where the media file failed.
     void fileRefusedAtOnce()
     {
         MediaRun m;
-        m.records(2);
+        m.records(3);
+        m.run.grid().setCell(0, 2, QStringLiteral("20"));
         m.media(2, "clip.webm");
         m.player->failInOpen = true;
-        m.run.grid().selectRow(1);
+        VisitLines visits;
+        m.run.form().setRunListener(&visits);
         m.run.clock->set({QTime(11, 0)});
-        QVERIFY(m.run.app.main().ShowCurrentImage());
-        m.run.form().TimeSaved = true;
-        m.run.grid().selectRow(2);
-        m.run.clock->set({QTime(11, 0, 9)});
-        QVERIFY(!m.run.app.main().ShowCurrentImage());
-        QCOMPARE(m.run.app.main().statusText(), kOpenError);
-        QVERIFY(m.run.form().MediaPanel->isHidden());
-        QCOMPARE(*m.run.form().StartTime, at(11, 0, 0, 0));
-        QVERIFY(m.run.form().TimeSaved);
+        m.run.onRun([&](TRunForm& f) {
+            QTRY_VERIFY(!f.clockAwaitsPaint());
+            m.run.clock->set({QTime(11, 0, 1), QTime(11, 0, 1, 200)});
+            m.run.press();
+            QCOMPARE(m.run.app.main().statusText(), kOpenError);
+            QVERIFY(f.MediaPanel->isHidden());
+            QVERIFY(m.controlsEnabled());
+            QVERIFY(f.pictureOnScreen());
+            QCOMPARE(*f.StartTime, at(11, 0, 1, 200));
+            m.run.clock->set({QTime(11, 0, 2)});
+            m.run.press();
+            QCOMPARE(m.run.grid().cell(3, 2), QStringLiteral("0.800"));
+            f.End2->trigger();
+        });
+        m.run.app.main().RunTest();
+        m.run.form().setRunListener(nullptr);
+        QVERIFY(!m.run.leftOpen);
         QCOMPARE(m.count("play"), 0);
+        QCOMPARE(visits.lines, (QStringList{"1 shown press", "20 shown press", "3 shown end"}));
+        QCOMPARE(m.run.app.main().statusText(), kCompleted + " Media file could not be played at record 20.");
+    }
+
+    // A press reaches the video panel as the window system routes it: made
+    // on record 1's picture but still queued while record 2 sets up its
+    // video, it is delivered to what is under the pointer then, the video.
+    // Made before the video appeared (a bounce), it leaves the video
+    // playing; made after, it stops it.
+    void queuedPressOnTheVideo_data()
+    {
+        QTest::addColumn<int>("madeMs"); // after 11:00:01, when record 1's press is handled
+        QTest::addColumn<bool>("stops");
+        QTest::newRow("a bounce before the video appeared") << 30 << false;
+        QTest::newRow("a press after the video appeared") << 150 << true;
+    }
+    void queuedPressOnTheVideo()
+    {
+        QFETCH(int, madeMs);
+        QFETCH(bool, stops);
+        MediaRun m;
+        m.records(3);
+        m.media(2, "clip.webm");
+        // Stamps within the window system's 31 bits.
+        m.run.clock->monoBase = qint64(1) << 30;
+        m.run.clock->set({QTime(11, 0)});
+        m.run.onRun([&](TRunForm& f) {
+            QTRY_VERIFY(!f.clockAwaitsPaint());
+            QWindow* window = f.windowHandle();
+            const QPointF point = f.Image1->mapTo(&f, f.Image1->rect().center());
+            const QPointF global = window->mapToGlobal(point);
+            const int stamp = int(m.run.clock->stampAt(QTime(11, 0, 1).addMSecs(madeMs)));
+            // Queued now, delivered once control returns to the event loop.
+            QMetaObject::invokeMethod(window, [=] {
+                qt_handleMouseEvent(window, point, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress,
+                                    Qt::NoModifier, stamp);
+                qt_handleMouseEvent(window, point, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease,
+                                    Qt::NoModifier, stamp + 1);
+            }, Qt::QueuedConnection);
+            // Record 1's press is handled at 11:00:01; the video appears at
+            // 11:00:01.100.
+            m.run.clock->set({QTime(11, 0, 1), QTime(11, 0, 1, 100)});
+            m.run.press();
+            QVERIFY(!f.MediaPanel->isHidden());
+            m.run.clock->set({QTime(11, 0, 1, 300)});
+            QCoreApplication::processEvents();
+            QCOMPARE(f.MediaPanel->isHidden(), stops);
+            QCOMPARE(m.count("stop"), stops ? 1 : 0);
+            QCOMPARE(m.run.grid().selection().top, 2);
+            f.close();
+        });
+        m.run.app.main().RunTest();
+        QVERIFY(!m.run.leftOpen);
     }
 
     // A video that shows no picture: first a nudge (pause, play), then the
@@ -404,7 +487,12 @@ private slots:
             QTRY_VERIFY(!f.media().watching());
             QCOMPARE(f.MediaPanel->isHidden(), fails);
             QCOMPARE(m.run.app.main().statusText(), fails ? kOpenError : kPlaying);
-            QCOMPARE(*f.StartTime, fails ? at(11, 0, 3, 0) : at(11, 0, 0, 0));
+            // The clock runs from the picture's onset once the video is gone;
+            // behind the video it has not started.
+            if (fails)
+                QCOMPARE(*f.StartTime, at(11, 0, 3, 0));
+            else
+                QVERIFY(!f.StartTime);
             QCOMPARE(m.count("pause"), picture ? 0 : 1);
             QCOMPARE(m.count("play"), picture ? 1 : 2);
             f.close();
@@ -499,7 +587,7 @@ private slots:
             QVERIFY(isRed(m.lastFrameCentre()));
             QCOMPARE(m.player().displayRect(), f.MediaPanel->rect());
             QCOMPARE(m.run.app.main().statusText(), kPlaying);
-            QTest::mousePress(f.MediaPanel, Qt::LeftButton, {}, f.MediaPanel->rect().center());
+            m.run.pressOn(f.MediaPanel);
             QVERIFY(f.MediaPanel->isHidden());
             QVERIFY(f.Image1->isEnabled());
             QCOMPARE(m.run.shownColor(), QColor(Qt::blue));

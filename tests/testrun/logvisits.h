@@ -19,7 +19,8 @@ inline QDateTime start()
 inline runevents::Visit numbered(int n)
 {
     runevents::Visit v;
-    v.record = n;
+    v.record = QString::number(n);
+    v.row = n;
     v.label = QStringLiteral("label %1, \"quoted\"").arg(n);
     v.file = QStringLiteral("/pictures/p%1.jpg").arg(n);
     v.shown = true;

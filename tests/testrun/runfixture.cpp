@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QApplication>
 #include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
@@ -58,7 +59,16 @@ void RunFixture::onRun(std::function<void(TRunForm&)> steps)
 
 void RunFixture::press() const
 {
-    QTest::mousePress(RunForm->Image1, Qt::LeftButton, {}, RunForm->Image1->rect().center());
+    pressOn(RunForm->Image1);
+}
+
+void RunFixture::pressOn(QWidget* widget, QEvent::Type type, Qt::MouseButton button) const
+{
+    const QPointF local = widget->rect().center();
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent event(type, local, widget->mapToGlobal(local), button, held, Qt::NoModifier);
+    event.setTimestamp(quint32(clock->monotonicMs()));
+    QApplication::sendEvent(widget, &event);
 }
 
 void RunFixture::queuePress(quint64 timestamp, bool second) const

@@ -4,6 +4,7 @@
 #include "testrun/runform.h"
 
 #include <QColor>
+#include <QEvent>
 #include <QImage>
 
 #include <functional>
@@ -34,8 +35,13 @@ public:
     // How many times RunTest showed the window.
     int runs = 0;
 
-    // The subject's response: the left button goes down on the picture.
+    // The subject's response: the left button goes down on the picture,
+    // stamped with the clock's moment now, as the X server stamps it.
     void press() const;
+    // The same on another widget (the video panel); `type` and `button` for
+    // releases, double clicks and other buttons.
+    void pressOn(QWidget* widget, QEvent::Type type = QEvent::MouseButtonPress,
+                 Qt::MouseButton button = Qt::LeftButton) const;
     // A press (and its release) queued as the window system delivers it,
     // with its time stamp; a double click's second press when `second`.
     // Handled once control returns to the event loop.

@@ -227,7 +227,7 @@ private slots:
     void currentFileMissingOnAMiss()
     {
         // The batch is empty, the picture on screen stays, no message, and
-        // the run goes on as if presented; but the record gets no time.
+        // the run goes on; but the record gets no time.
         BufferRun b;
         b.run.records({b.run.app.path("gone.bmp"), b.run.picture("b.bmp", Qt::blue)});
         b.run.clock->set({QTime(12, 0)});
@@ -235,7 +235,8 @@ private slots:
         QVERIFY(b.files().isEmpty() && b.pictures().isEmpty());
         QCOMPARE(b.memo(), memoFor({}));
         QCOMPARE(b.run.form().Image1->picture(), screenReady(builtInPicture()));
-        QCOMPARE(*b.run.form().StartTime, at(12, 0, 0, 0));
+        // No picture of the record reached the screen: no clock runs for it.
+        QVERIFY(!b.run.form().StartTime);
         QVERIFY(!b.run.form().pictureOnScreen());
         QCOMPARE(b.run.app.main().statusText(), QStringLiteral("New list created."));
     }

@@ -152,7 +152,7 @@ private slots:
         QTest::keyClick(&f, Qt::Key_E, Qt::ControlModifier);
         QVERIFY(f.isVisible());
         // Clicking the video away enables everything again.
-        QTest::mousePress(f.MediaPanel, Qt::LeftButton);
+        run.pressOn(f.MediaPanel);
         QVERIFY(f.MediaPanel->isHidden());
         QVERIFY(f.Image1->isEnabled() && f.Navigation1->isEnabled() && f.Display1->isEnabled());
         QTest::keyClick(&f, Qt::Key_Escape);

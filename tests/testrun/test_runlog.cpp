@@ -33,7 +33,8 @@ Visit visit(int record, const QString& label, const QString& file, bool shown, R
             const QString& text, std::optional<qint64> onset, std::optional<qint64> responseMs, bool hit)
 {
     Visit v;
-    v.record = record;
+    v.record = QString::number(record);
+    v.row = record;
     v.label = label;
     v.file = file;
     v.shown = shown;
@@ -42,6 +43,21 @@ Visit visit(int record, const QString& label, const QString& file, bool shown, R
     v.onsetMs = onset;
     v.responseMs = responseMs;
     v.bufferHit = hit;
+    return v;
+}
+
+Visit withOnset(Visit v, presentation::Method method, std::optional<quint64> frame, int missed,
+                std::optional<double> refreshMs, presentation::Vsync vsync, qint64 onsetUs, qint64 responseUs)
+{
+    presentation::Onset onset;
+    onset.method = method;
+    onset.frame = frame;
+    onset.framesMissed = missed;
+    onset.refreshMs = refreshMs;
+    onset.vsync = vsync;
+    v.onset = onset;
+    v.onsetUs = onsetUs;
+    v.responseUs = responseUs;
     return v;
 }
 
@@ -102,29 +118,39 @@ private slots:
 
         const QByteArray start = "2026-12-16T10:15:02.120+01:00,";
         QByteArray expected = "run_start,record,label,file,shown,response,reaction_text,reaction_ms,onset_ms,response_ms,"
-                              "buffer_hit,host\r\n";
+                              "buffer_hit,onset_mode,frame,frames_missed,refresh_ms,vsync,onset_us,response_us,host\r\n";
         QCOMPARE(readAll(file), expected);
         const QList<QPair<Visit, QByteArray>> visits = {
             {visit(1, QStringLiteral("cat, \"tabby\""), QStringLiteral("/lists/cat.jpg"), true, Response::Press,
                    QStringLiteral("1.235"), 0, 1235, false),
-             "1,\"cat, \"\"tabby\"\"\",/lists/cat.jpg,yes,press,1.235,1235,0,1235,no,lab-pc1\r\n"},
+             "1,\"cat, \"\"tabby\"\"\",/lists/cat.jpg,yes,press,1.235,1235,0,1235,no,,,,,,,,lab-pc1\r\n"},
             // Could not be presented: no onset, no time.
             {visit(2, QStringLiteral("dog"), QStringLiteral("/lists/gone, really.jpg"), false, Response::None,
                    QString(), std::nullopt, 1240, false),
-             "2,dog,\"/lists/gone, really.jpg\",no,none,,,,1240,no,lab-pc1\r\n"},
+             "2,dog,\"/lists/gone, really.jpg\",no,none,,,,1240,no,,,,,,,,lab-pc1\r\n"},
             // Restart writes no time.
             {visit(3, QStringLiteral("two\nlines\r\n"), QStringLiteral("/lists/bird.jpg"), true, Response::Restart,
                    QString(), 1240, 2500, true),
-             "3,\"two\nlines\r\n\",/lists/bird.jpg,yes,restart,,,1240,2500,yes,lab-pc1\r\n"},
+             "3,\"two\nlines\r\n\",/lists/bird.jpg,yes,restart,,,1240,2500,yes,,,,,,,,lab-pc1\r\n"},
             {visit(1, QStringLiteral("cat, \"tabby\""), QStringLiteral("/lists/cat.jpg"), true, Response::Press,
                    QStringLiteral("1:0.999"), 2510, 63510, true),
-             "1,\"cat, \"\"tabby\"\"\",/lists/cat.jpg,yes,press,1:0.999,60999,2510,63510,yes,lab-pc1\r\n"},
+             "1,\"cat, \"\"tabby\"\"\",/lists/cat.jpg,yes,press,1:0.999,60999,2510,63510,yes,,,,,,,,lab-pc1\r\n"},
             {visit(2, QStringLiteral("Möwe ☂"), QStringLiteral("/lists/möwe.jpg"), true, Response::End,
                    QStringLiteral("1.5"), 63600, 64605, false),
-             "2,M\xc3\xb6we \xe2\x98\x82,/lists/m\xc3\xb6we.jpg,yes,end,1.5,1005,63600,64605,no,lab-pc1\r\n"},
+             "2,M\xc3\xb6we \xe2\x98\x82,/lists/m\xc3\xb6we.jpg,yes,end,1.5,1005,63600,64605,no,,,,,,,,lab-pc1\r\n"},
             {visit(3, QString(), QStringLiteral("/lists/bird.jpg"), true, Response::Close, QStringLiteral("0.749"),
                    64700, 65449, true),
-             "3,,/lists/bird.jpg,yes,close,0.749,749,64700,65449,yes,lab-pc1\r\n"},
+             "3,,/lists/bird.jpg,yes,close,0.749,749,64700,65449,yes,,,,,,,,lab-pc1\r\n"},
+            // How the onset was taken: a presented frame, and paint and flush.
+            {withOnset(visit(4, QStringLiteral("x"), QStringLiteral("/lists/x.jpg"), true, Response::Press,
+                             QStringLiteral("0.400"), 65000, 65400, false),
+                       presentation::Method::Present, 1234, 1, 16.6667, presentation::Vsync::Yes, 65'000'123, 65'400'456),
+             "4,x,/lists/x.jpg,yes,press,0.400,400,65000,65400,no,present,1234,1,16.667,yes,65000123,65400456,lab-pc1\r\n"},
+            {withOnset(visit(5, QStringLiteral("y"), QStringLiteral("/lists/y.jpg"), true, Response::Press,
+                             QStringLiteral("0.1"), 66000, 66001, false),
+                       presentation::Method::Paint, std::nullopt, 0, std::nullopt, presentation::Vsync::Unknown,
+                       66'000'999, 66'001'000),
+             "5,y,/lists/y.jpg,yes,press,0.1,1,66000,66001,no,paint,,0,,unknown,66000999,66001000,lab-pc1\r\n"},
         };
         for (const auto& [v, line] : visits) {
             log.visitEnded(v);
@@ -164,8 +190,8 @@ private slots:
         QCOMPARE(readAll(other.fileName()), QByteArray("keep me"));
 
         QCOMPARE(runlog::fileName(QString(), logvisits::start()), QStringLiteral("untitled_2026-12-16_101502.csv"));
-        // Every line has all its cells, whatever is empty.
-        QCOMPARE(runlog::line(QString(), Visit{}), QByteArray(",0,,,no,none,,,,,no,\r\n"));
+        // Every line has all nineteen cells, whatever is empty.
+        QCOMPARE(runlog::line(QString(), Visit{}), QByteArray(",,,,no,none,,,,,no,,,,,,,,\r\n"));
         QCOMPARE(runlog::fileName(QStringLiteral("/a/b/my.list.txt"), logvisits::start().addSecs(1)),
                  QStringLiteral("my.list_2026-12-16_101503.csv"));
         // West of UTC, and an offset that is not a whole hour.
@@ -456,15 +482,20 @@ for name in sys.argv[1:]:
         RunLog log(dir.path(), QStringLiteral("lab-pc1"));
         // A complete session, then one with a picture that was not shown.
         log.runStarted(logvisits::start(), QStringLiteral("complete.csv"));
-        log.visitEnded(visit(1, QStringLiteral("a, \"b\"\nc"), QStringLiteral("/p/1.jpg"), true, Response::Press,
-                             QStringLiteral("1.5"), 0, 1005, false));
-        log.visitEnded(visit(2, QStringLiteral("12"), QStringLiteral("/p/2.jpg"), true, Response::Press,
-                             QStringLiteral("1:0.999"), 1100, 62099, true));
+        using presentation::Method;
+        using presentation::Vsync;
+        log.visitEnded(withOnset(visit(1, QStringLiteral("a, \"b\"\nc"), QStringLiteral("/p/1.jpg"), true,
+                                       Response::Press, QStringLiteral("1.5"), 0, 1005, false),
+                                 Method::Present, 60, 0, 16.667, Vsync::Yes, 312, 1005000));
+        log.visitEnded(withOnset(visit(2, QStringLiteral("12"), QStringLiteral("/p/2.jpg"), true, Response::Press,
+                                       QStringLiteral("1:0.999"), 1100, 62099, true),
+                                 Method::Present, 127, 2, 16.667, Vsync::Yes, 1100012, 62099000));
         log.runEnded();
         const QString complete = log.filePath();
         log.runStarted(logvisits::start(), QStringLiteral("gaps.csv"));
-        log.visitEnded(visit(1, QStringLiteral("x"), QStringLiteral("/p/1.jpg"), true, Response::Press,
-                             QStringLiteral("0.749"), 0, 749, false));
+        log.visitEnded(withOnset(visit(1, QStringLiteral("x"), QStringLiteral("/p/1.jpg"), true, Response::Press,
+                                       QStringLiteral("0.749"), 0, 749, false),
+                                 Method::Paint, std::nullopt, 0, std::nullopt, Vsync::Unknown, 100, 749000));
         log.visitEnded(visit(2, QStringLiteral("y"), QStringLiteral("/p/gone.jpg"), false, Response::None, QString(),
                              std::nullopt, 760, false));
         log.runEnded();
@@ -487,17 +518,20 @@ for name in sys.argv[1:]:
         const QStringList out = QString::fromUtf8(py.readAllStandardOutput()).split('\n');
         QCOMPARE(out.size(), 9);
         const QString columns = "run_start|record|label|file|shown|response|reaction_text|reaction_ms|onset_ms|"
-                                "response_ms|buffer_hit|host";
+                                "response_ms|buffer_hit|onset_mode|frame|frames_missed|refresh_ms|vsync|onset_us|"
+                                "response_us|host";
         QCOMPARE(out[0], columns);
         // The table's texts read as text here because one holds a colon.
-        QCOMPARE(out[1], QStringLiteral("object|int64|object|object|object|object|object|int64|int64|int64|object|object"));
+        QCOMPARE(out[1], QStringLiteral("object|int64|object|object|object|object|object|int64|int64|int64|object|"
+                                        "object|int64|int64|float64|object|int64|int64|object"));
         QCOMPARE(out[2], QStringLiteral("1005|60999"));
         QCOMPARE(out[3], QStringLiteral("'a, \"b\"\\nc'"));
         QCOMPARE(out[4], columns);
         // Missing values are NaN, which pandas keeps in floating point; the
         // table's texts, all looking like decimals, become numbers that do
         // not mean seconds (hence reaction_ms).
-        QCOMPARE(out[5], QStringLiteral("object|int64|object|object|object|object|float64|float64|float64|int64|object|object"));
+        QCOMPARE(out[5], QStringLiteral("object|int64|object|object|object|object|float64|float64|float64|int64|object|"
+                                        "object|float64|float64|float64|object|float64|float64|object"));
         QCOMPARE(out[6], QStringLiteral("749.0|nan"));
     }
 
@@ -541,12 +575,12 @@ for name in sys.argv[1:]:
         const QByteArray missing = "2,label," + gone.toUtf8();
         const QByteArray blue = "3,label," + c.toUtf8();
         QCOMPARE(readAll(first), runlog::header()
-                     + start + cat + ",yes,press,2,2000,0,2000,no,\r\n"
-                     + start + missing + ",no,none,,,,,no,\r\n"
-                     + start + blue + ",yes,restart,,,3000,4500,no,\r\n"
-                     + start + cat + ",yes,press,1.5,1005,4500,5505,no,\r\n"
-                     + start + missing + ",no,none,,,,,no,\r\n"
-                     + start + blue + ",yes,end,1.234,1234,6000,7234,no,\r\n");
+                     + start + cat + ",yes,press,2,2000,0,2000,no,paint,,0,,unknown,0,2000000,\r\n"
+                     + start + missing + ",no,none,,,,,no,,,,,,,,\r\n"
+                     + start + blue + ",yes,restart,,,3000,4500,no,paint,,0,,unknown,3000000,4500000,\r\n"
+                     + start + cat + ",yes,press,1.5,1005,4500,5505,no,paint,,0,,unknown,4500000,5505000,\r\n"
+                     + start + missing + ",no,none,,,,,no,,,,,,,,\r\n"
+                     + start + blue + ",yes,end,1.234,1234,6000,7234,no,paint,,0,,unknown,6000000,7234000,\r\n");
 
         // The next run starts in the same second (the fake wall clock stands
         // still): a file of its own.
@@ -562,8 +596,43 @@ for name in sys.argv[1:]:
         const QString second = run.app.path("results/demo_2026-12-16_090000-2.csv");
         QCOMPARE(run.app.main().statusText(),
                  QStringLiteral("Running test completed. Results saved to demo_2026-12-16_090000-2.csv."));
-        QCOMPARE(readAll(second), runlog::header() + start + blue + ",yes,close,0.50,50,0,50,no,\r\n");
+        QCOMPARE(readAll(second), runlog::header() + start + blue + ",yes,close,0.50,50,0,50,no,paint,,0,,unknown,0,50000,\r\n");
         QCOMPARE(QDir(run.app.path("results")).entryList(QDir::Files).size(), 2);
+    }
+
+    // Records numbered 10, 20, 30, 40 (numbers taken as they stand), the
+    // picture of 30 missing: the log and the status line name records by
+    // those numbers, not by their rows.
+    void recordsAreNamedByTheirNumbers()
+    {
+        RunFixture run;
+        run.app.attachRunLog();
+        run.records({run.picture("a.bmp", Qt::red), run.picture("b.bmp", Qt::green), run.app.path("gone.bmp"),
+                     run.picture("d.bmp", Qt::blue)});
+        const QStringList numbers{"10", "20", "30", "40"};
+        for (int r = 1; r <= 4; ++r)
+            run.grid().setCell(0, r, numbers[r - 1]);
+        run.app.main().ListFileName = run.app.path("numbered.csv");
+        run.clock->set({QTime(12, 0)});
+        run.onRun([&](TRunForm& f) {
+            QTRY_VERIFY(!f.clockAwaitsPaint());
+            for (int s = 1; s <= 4; ++s) {
+                run.clock->set({QTime(12, 0, s)});
+                run.press();
+            }
+            QVERIFY(!f.isVisible());
+        });
+        run.app.main().RunTest();
+        QVERIFY(!run.leftOpen);
+        QCOMPARE(run.app.main().statusText(),
+                 QStringLiteral("Running test completed. 1 picture not shown: record 30. Results saved to "
+                                "numbered_2026-12-16_090000.csv."));
+        const Split split = completeLines(readAll(run.app.path("results/numbered_2026-12-16_090000.csv")));
+        QStringList records;
+        for (qsizetype i = 1; i < split.lines.size(); ++i)
+            records << QString::fromUtf8(split.lines[i].split(',').value(1)) + ':'
+                    + QString::fromUtf8(split.lines[i].split(',').value(4));
+        QCOMPARE(records, (QStringList{"10:yes", "20:yes", "30:no", "40:yes"}));
     }
 
     void unwritableFolderLeavesTheRealRunAlone()

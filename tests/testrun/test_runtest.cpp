@@ -3,6 +3,7 @@
 #include "testrun/builtinpicture.h"
 #include "testrun/pictureview.h"
 #include "testrun/runevents.h"
+#include "presentation/presenter.h"
 #include "testrun/runsummary.h"
 
 #include <QAction>
@@ -58,6 +59,23 @@ public:
     QStringList lines;
 };
 const QString kNotFound = QStringLiteral("Image not found!");
+
+// Reports each presentation when the test says, as X11 Present or Wayland
+// report from the event loop.
+class LaterPresenter : public presentation::Presenter {
+public:
+    presentation::Method method() const override { return presentation::Method::Present; }
+    void present(quint64 id) override { ids << id; }
+    void report(qint64 monoUs)
+    {
+        presentation::Onset onset;
+        onset.method = presentation::Method::Present;
+        onset.monoUs = monoUs;
+        emit presented(ids.last(), onset);
+    }
+    void discard() { emit notPresented(ids.last(), QStringLiteral("discarded")); }
+    QList<quint64> ids;
+};
 } // namespace
 
 // Test runs through the real modal window, a fake clock and the grid.
@@ -348,23 +366,22 @@ private slots:
         run.clock->set({QTime(12, 0)});
         run.onRun([&](TRunForm& f) {
             QTRY_VERIFY(!f.clockAwaitsPaint());
-            const QPoint centre = f.Image1->rect().center();
             run.clock->set({QTime(12, 0, 0, 210)});
-            QTest::mousePress(f.Image1, Qt::LeftButton, {}, centre);
+            run.press();
             QCOMPARE(run.grid().cell(3, 1), QStringLiteral("0.210"));
             // Holding the button and letting go later changes nothing.
             run.clock->set({QTime(12, 0, 0, 420)});
-            QTest::mouseRelease(f.Image1, Qt::LeftButton, {}, centre);
+            run.pressOn(f.Image1, QEvent::MouseButtonRelease);
             QCOMPARE(run.grid().selection().top, 2);
             QCOMPARE(run.grid().cell(3, 2), QString());
             QCOMPARE(*f.StartTime, at(12, 0, 0, 210));
             // A second press soon after arrives as a double click: it counts too.
             run.clock->set({QTime(12, 0, 0, 680), QTime(12, 0, 0, 700)});
-            QTest::mouseDClick(f.Image1, Qt::LeftButton, {}, centre);
+            run.pressOn(f.Image1, QEvent::MouseButtonDblClick);
             QCOMPARE(run.grid().cell(3, 2), QStringLiteral("0.470"));
             QCOMPARE(run.grid().selection().top, 3);
             // Other buttons give no response.
-            QTest::mousePress(f.Image1, Qt::MiddleButton, {}, centre);
+            run.pressOn(f.Image1, QEvent::MouseButtonPress, Qt::MiddleButton);
             QCOMPARE(run.grid().cell(3, 3), QString());
             run.clock->set({QTime(12, 0, 1, 340)});
             f.End2->trigger();
@@ -376,13 +393,14 @@ private slots:
     void clockStartsWhenThePictureIsOnScreen()
     {
         // Every picture is painted before its clock starts; the first, loaded
-        // before the window opens, restarts the clock at the window's first paint.
+        // before the window opens, starts it once the window is on screen:
+        // no reading is taken before.
         RunFixture run;
         run.records({run.picture("a.bmp", Qt::red), run.picture("b.bmp", Qt::blue)});
         PaintWatch paints(run.form().Image1);
         QList<bool> paintedAtReading;
         run.clock->onRead = [&] { paintedAtReading << (paints.lastPainted == run.form().Image1->picture().cacheKey()); };
-        run.clock->set({QTime(12, 0), QTime(12, 0, 0, 210)});
+        run.clock->set({QTime(12, 0, 0, 210)});
         run.onRun([&](TRunForm& f) {
             QTRY_VERIFY(!f.clockAwaitsPaint());
             QCOMPARE(*f.StartTime, at(12, 0, 0, 210));
@@ -392,9 +410,9 @@ private slots:
             f.End2->trigger();
         });
         run.app.main().RunTest();
-        // Readings: first start (window hidden), restart at the first paint,
-        // the press, the second start, the End.
-        QCOMPARE(paintedAtReading, (QList<bool>{false, true, true, true, true}));
+        // Readings: the start once the window is painted, the press, the
+        // second start, the End.
+        QCOMPARE(paintedAtReading, (QList<bool>{true, true, true, true}));
     }
 
     // Presses queued while the next picture loads carry the moment they
@@ -457,6 +475,59 @@ private slots:
             QCOMPARE(run.grid().cell(3, r), times[r - 1]);
     }
 
+    // A presenter that reports later, from the event loop, as the display
+    // system's own reports come: the run window waits for the onset, a press
+    // made meanwhile is timed from it, and a discarded frame is presented
+    // again.
+    void onsetReportedLater()
+    {
+        RunFixture run;
+        run.records({run.picture("a.bmp", Qt::red), run.picture("b.bmp", Qt::blue)});
+        auto later = std::make_unique<LaterPresenter>();
+        LaterPresenter* presenter = later.get();
+        run.form().setPresenter(std::move(later));
+        VisitRecorder recorder;
+        run.form().setRunListener(&recorder);
+        const qint64 base = run.clock->monoBase * 1000;
+        run.clock->set({QTime(12, 0)});
+        run.onRun([&](TRunForm& f) {
+            QTRY_COMPARE(presenter->ids.size(), 1);
+            QVERIFY(f.clockAwaitsPaint());
+            presenter->report(base + QTime(12, 0, 0, 40).msecsSinceStartOfDay() * 1000LL + 250);
+            QVERIFY(!f.clockAwaitsPaint());
+            QCOMPARE(*f.StartTime, at(12, 0, 0, 40));
+            // Record 2 is asked for at the press; the frame is discarded,
+            // asked for again and reported shown at 12:00:01.100. A press
+            // made at 12:00:01.050 waits and belongs to record 1's picture;
+            // one at 12:00:01.600 answers record 2.
+            run.clock->set({QTime(12, 0, 1)});
+            run.press();
+            // 960 ms, read a millisecond short as the published texts are.
+            QCOMPARE(run.grid().cell(3, 1), QStringLiteral("0.959"));
+            QCOMPARE(presenter->ids.size(), 2);
+            presenter->discard();
+            QCOMPARE(presenter->ids.size(), 3);
+            run.queuePress(run.clock->stampAt(QTime(12, 0, 1, 50)));
+            run.queuePress(run.clock->stampAt(QTime(12, 0, 1, 600)));
+            run.clock->set({QTime(12, 0, 1, 700)});
+            QCoreApplication::sendPostedEvents();
+            QCOMPARE(run.grid().cell(3, 2), QString());
+            QVERIFY(f.isVisible());
+            presenter->report(base + QTime(12, 0, 1, 100).msecsSinceStartOfDay() * 1000LL);
+            QVERIFY(!f.isVisible());
+        });
+        run.app.main().RunTest();
+        run.form().setRunListener(nullptr);
+        QVERIFY(!run.leftOpen);
+        QCOMPARE(run.grid().cell(3, 2), QStringLiteral("0.499"));
+        QCOMPARE(recorder.lines, (QStringList{
+            "start 2026-12-16T09:00:00+01:00 ",
+            "1 label a.bmp shown press 0.959 40 1000 -",
+            "2 label b.bmp shown press 0.499 1100 1600 -",
+            "end",
+        }));
+    }
+
     // What the run reports of each record, in order, before the next
     // picture: responses, a picture not shown, Restart and End.
     void visitsAreReported()
@@ -493,22 +564,30 @@ private slots:
         run.form().setRunListener(nullptr);
     }
 
+    // Records are named by their numbers, sorted by value.
     void notShownSentence_data()
     {
-        QTest::addColumn<QList<int>>("records");
+        QTest::addColumn<QStringList>("records");
         QTest::addColumn<QString>("text");
-        QTest::newRow("none") << QList<int>{} << "";
-        QTest::newRow("one, twice") << QList<int>{4, 4} << "1 picture not shown: record 4.";
-        QTest::newRow("several, sorted") << QList<int>{7, 3} << "2 pictures not shown: records 3, 7.";
+        QTest::addColumn<QString>("media");
+        QTest::newRow("none") << QStringList{} << "" << "";
+        QTest::newRow("one, twice") << QStringList{"4", "4"} << "1 picture not shown: record 4."
+                                    << "Media file could not be played at record 4.";
+        QTest::newRow("several, sorted by value") << QStringList{"70", "3", "-2", "7.5"}
+                                                  << "4 pictures not shown: records -2, 3, 7.5, 70."
+                                                  << "Media file could not be played at records -2, 3, 7.5, 70.";
         QTest::newRow("more than ten")
-            << QList<int>{12, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}
-            << "12 pictures not shown: records 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 and 2 more.";
+            << QStringList{"12", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"}
+            << "12 pictures not shown: records 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 and 2 more."
+            << "Media file could not be played at records 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 and 2 more.";
     }
     void notShownSentence()
     {
-        QFETCH(QList<int>, records);
+        QFETCH(QStringList, records);
         QFETCH(QString, text);
+        QFETCH(QString, media);
         QCOMPARE(runsummary::notShownText(records), text);
+        QCOMPARE(runsummary::mediaFailedText(records), media);
     }
 
     // A record not shown at first but shown later in the run (its file came

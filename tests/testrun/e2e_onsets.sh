@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Onsets in the real program on a real X server: a run of 20 records answered
+# by real presses at irregular moments. From the run log: every record was
+# shown, its onset taken by one method (FLICKMARROW_EXPECT_ONSET, or
+# FLICKMARROW_ONSET when it forces one, or else whichever method the first
+# record names), and each reaction time is the press moment less the onset
+# (response_us - onset_us agrees with reaction_ms within 1 ms). Onsets taken
+# from X11 Present lie whole refresh periods apart (within 1.5 ms).
+source "$(dirname "$0")/../support/e2e.sh"
+
+list=$work/twenty.csv
+printf '"Image";"Label";"Filename";"Reaction time"\r\n' >"$list"
+for n in $(seq 1 20); do
+  gst-launch-1.0 -q videotestsrc num-buffers=1 pattern=$((n % 20)) ! video/x-raw,width=640,height=480 \
+    ! jpegenc ! filesink location="$work/p$n.jpg"
+  printf '%d;"p%d";"%s";""\r\n' "$n" "$n" "$work/p$n.jpg" >>"$list"
+done
+start_program "$1" "$list"
+
+results=$work/home/.local/share/Flickmarrow/results
+xdotool windowfocus --sync "$main" key ctrl+Home F9
+point_at_run_window
+until_true "compgen -G \"$results/twenty_*.csv\" >/dev/null"
+log=$(compgen -G "$results/twenty_*.csv")
+# Irregular gaps, none a whole number of refresh periods.
+for gap in 0.43 0.27 0.61 0.35 0.52 0.29 0.71 0.38 0.44 0.26 0.57 0.33 0.66 0.41 0.28 0.49 0.37 0.59 0.31 0.46; do
+  xdotool sleep "$gap" click 1
+done
+until_true "[[ -z \$(visible \"^Run Test\") ]]"
+until_true "(( \$(grep -c \$'\\r\$' \"$log\") == 21 ))"
+cat "$log"
+
+expect=${FLICKMARROW_EXPECT_ONSET:-}
+if [[ -z $expect && ${FLICKMARROW_ONSET:-} =~ ^(paint|present|wayland)$ ]]; then
+  expect=$FLICKMARROW_ONSET
+fi
+/usr/bin/python3 - "$log" "$expect" <<'PY' || fail "the log's onsets do not hold"
+import csv, sys
+rows = list(csv.DictReader(open(sys.argv[1], newline="", encoding="utf-8")))
+expect = sys.argv[2] or rows[0]["onset_mode"]
+assert len(rows) == 20, len(rows)
+assert [r["record"] for r in rows] == [str(n) for n in range(1, 21)], [r["record"] for r in rows]
+for r in rows:
+    assert r["shown"] == "yes" and r["response"] == "press", r
+    assert r["onset_mode"] == expect, (r["onset_mode"], expect)
+    assert r["vsync"] in ("yes", "no", "unknown"), r
+    span_ms = (int(r["response_us"]) - int(r["onset_us"])) / 1000.0
+    assert abs(span_ms - int(r["reaction_ms"])) <= 1.0, (span_ms, r["reaction_ms"])
+    assert abs(int(r["onset_ms"]) * 1000 - int(r["onset_us"])) < 1000, r
+    assert int(r["response_ms"]) - int(r["onset_ms"]) - int(r["reaction_ms"]) in (0, 1), r
+    assert 100 < int(r["reaction_ms"]) < 5000, r
+if expect == "present":
+    for a, b in zip(rows, rows[1:]):
+        period = float(b["refresh_ms"] or 16.667)
+        gap = (int(b["onset_us"]) - int(a["onset_us"])) / 1000.0
+        frames = round(gap / period)
+        assert frames >= 1 and abs(gap - frames * period) <= 1.5, (gap, period)
+print("onsets:", expect, "for", len(rows), "records")
+PY
+echo "every onset in the log is how it says it was taken, and every time runs from it"
