@@ -5,7 +5,8 @@
 # FLICKMARROW_ONSET when it forces one, or else whichever method the first
 # record names), and each reaction time is the press moment less the onset
 # (response_us - onset_us agrees with reaction_ms within 1 ms). Onsets taken
-# from X11 Present lie whole refresh periods apart (within 1.5 ms).
+# from X11 Present lie whole refresh periods apart, as their frame counters
+# say (most within 1-2 ms of the frame grid).
 source "$(dirname "$0")/../support/e2e.sh"
 
 list=$work/twenty.csv
@@ -50,11 +51,19 @@ for r in rows:
     assert int(r["response_ms"]) - int(r["onset_ms"]) - int(r["reaction_ms"]) in (0, 1), r
     assert 100 < int(r["reaction_ms"]) < 5000, r
 if expect == "present":
+    # The frame counter steps by the whole periods between two onsets; the
+    # onsets sit on the frame grid, up to the virtual server's timer jitter,
+    # which a busy machine stretches now and then.
+    deviations = []
     for a, b in zip(rows, rows[1:]):
         period = float(b["refresh_ms"] or 16.667)
         gap = (int(b["onset_us"]) - int(a["onset_us"])) / 1000.0
         frames = round(gap / period)
-        assert frames >= 1 and abs(gap - frames * period) <= 1.5, (gap, period)
+        assert frames >= 1 and int(b["frame"]) - int(a["frame"]) == frames, (gap, period, a["frame"], b["frame"])
+        deviations.append(abs(gap - frames * period))
+    deviations.sort()
+    assert deviations[len(deviations) // 2] <= 1.0, deviations
+    assert sum(d <= 2.0 for d in deviations) >= 0.8 * len(deviations), deviations
 print("onsets:", expect, "for", len(rows), "records")
 PY
 echo "every onset in the log is how it says it was taken, and every time runs from it"

@@ -16,9 +16,10 @@ add_images "$work" label1.jpg label2.jpg label3.jpg
 # Start at record 1 and answer with the pointer.
 xdotool windowfocus --sync "$main" key ctrl+Home F9
 point_at_run_window
-# A press made before a picture is on screen is not its response: the later
-# presses leave each picture time to appear, even on a busy machine.
-xdotool mousedown 1 sleep 0.5 mouseup 1 sleep 1 click 1 sleep 1 click 1
+# A press made before a picture is on screen is not its response: every
+# press, the first too (the window maps before its first picture is shown),
+# leaves the picture time to appear, even on a busy machine.
+xdotool sleep 1 mousedown 1 sleep 0.5 mouseup 1 sleep 1 click 1 sleep 1 click 1
 until_true "[[ -z \$(visible \"^Run Test\") ]]"
 
 table_times label 3

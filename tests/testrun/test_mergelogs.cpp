@@ -33,7 +33,7 @@ void writeAll(const QString& path, const QByteArray& bytes)
 const QByteArray kFirst = "run_start,record,label,file,shown,response,reaction_ms\r\n"
                           "2026-12-16T10:15:02.120+01:00,10,\"cat, \"\"tabby\"\"\",/p/a.jpg,yes,press,523\r\n"
                           "2026-12-16T10:15:02.120+01:00,20,\"two\r\nlines\",/p/b.jpg,no,none,\r\n";
-const QByteArray kSecond = "frame,run_start,record,label,file,shown,response,host\n"
+const QByteArray kSecond = "position,run_start,record,label,file,shown,response,host\n"
                            "7,2026-12-16T11:00:00.000+01:00,30,M\xc3\xb6we,/p/c.jpg,yes,end,lab-pc2\n";
 } // namespace
 
@@ -46,7 +46,7 @@ private slots:
         QVERIFY(merged.ok());
         QCOMPARE(merged.lines, 3);
         QCOMPARE(merged.bytes,
-                 QByteArray("log_file,run_start,record,label,file,shown,response,reaction_ms,frame,host\r\n"
+                 QByteArray("log_file,run_start,record,label,file,shown,response,reaction_ms,position,host\r\n"
                             "a.csv,2026-12-16T10:15:02.120+01:00,10,\"cat, \"\"tabby\"\"\",/p/a.jpg,yes,press,523,,\r\n"
                             "a.csv,2026-12-16T10:15:02.120+01:00,20,\"two\r\nlines\",/p/b.jpg,no,none,,,\r\n"
                             "b.csv,2026-12-16T11:00:00.000+01:00,30,M\xc3\xb6we,/p/c.jpg,yes,end,,7,lab-pc2\r\n"));
@@ -56,7 +56,7 @@ private slots:
         const mergelogs::Merged again = mergelogs::merge({{"all.csv", merged.bytes}, {"b.csv", kSecond}});
         QVERIFY(again.ok());
         const QList<QByteArray> lines = again.bytes.split('\n');
-        QCOMPARE(lines[0], QByteArray("log_file,run_start,record,label,file,shown,response,reaction_ms,frame,host\r"));
+        QCOMPARE(lines[0], QByteArray("log_file,run_start,record,label,file,shown,response,reaction_ms,position,host\r"));
         QVERIFY(lines[1].startsWith("a.csv,"));
         QVERIFY(lines[4].startsWith("b.csv,"));
         QVERIFY(lines[5].startsWith("b.csv,"));
@@ -100,7 +100,7 @@ private slots:
         const QString folder = app.path(QStringLiteral("results"));
         RunLog log(folder, QStringLiteral("lab-pc1"));
         runevents::Visit visit;
-        visit.record = 10;
+        visit.record = QStringLiteral("10");
         visit.label = QStringLiteral("a, \"b\"");
         visit.file = QStringLiteral("/p/a.jpg");
         visit.shown = true;
@@ -133,7 +133,7 @@ df = pd.read_csv(sys.argv[1])
 print("|".join(df.columns))
 print("|".join(df["log_file"]))
 print("|".join(str(v) for v in df["reaction_ms"].tolist()))
-print(repr(df["label"].iloc[0]), str(df["frame"].dtype), repr(df["host"].iloc[2]))
+print(repr(df["label"].iloc[0]), str(df["position"].dtype), repr(df["host"].iloc[2]))
 )";
         QProcess py;
         py.start(python, {"-c", script, target});
@@ -142,7 +142,7 @@ print(repr(df["label"].iloc[0]), str(df["frame"].dtype), repr(df["host"].iloc[2]
         const QStringList out = QString::fromUtf8(py.readAllStandardOutput()).trimmed().split('\n');
         QCOMPARE(out.size(), 4);
         QVERIFY(out[0].startsWith(QStringLiteral("log_file|run_start|record|label|file|")));
-        QVERIFY(out[0].endsWith(QStringLiteral("|host|frame")));
+        QVERIFY(out[0].endsWith(QStringLiteral("|host|position")));
         QCOMPARE(out[1], QStringLiteral("one_lab-pc1_2026-12-16_101502.csv|two_lab-pc1_2026-12-16_101502.csv|z_other.csv"));
         QCOMPARE(out[2], QStringLiteral("1005.0|1005.0|nan"));
         QCOMPARE(out[3], QStringLiteral("'a, \"b\"' float64 'lab-pc2'"));

@@ -356,9 +356,11 @@ private slots:
             QCOMPARE(report.size(), 2);
             const QString file = QString::fromUtf8(report[0]);
             QByteArray expected;
-            for (const QByteArray& line : {header, first, second})
-                if (expected.size() + line.size() <= limit)
-                    expected += line;
+            for (const QByteArray& line : {header, first, second}) {
+                if (expected.size() + line.size() > limit)
+                    break;
+                expected += line;
+            }
             const QString summary = limit < whole ? QStringLiteral("Error saving results to %1!").arg(file)
                                                   : QStringLiteral("Results saved to %1.").arg(QFileInfo(file).fileName());
             QCOMPARE(QString::fromUtf8(report[1]), summary);
