@@ -117,6 +117,33 @@ private slots:
         QCOMPARE(log.summary(), QStringLiteral("Results saved to demo_2026-12-16_101502.csv."));
     }
 
+    // Statistics tools split a line at every comma and end it at any line
+    // end outside quotation marks, CR alone included.
+    void quotesCellsAsCsvReadersNeed_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("cell");
+        QTest::newRow("plain, blanks and semicolons") << "a b; c" << QByteArray("a b; c");
+        QTest::newRow("empty") << "" << QByteArray();
+        QTest::newRow("comma") << "a,b" << QByteArray("\"a,b\"");
+        QTest::newRow("lone CR") << "a\rb" << QByteArray("\"a\rb\"");
+        QTest::newRow("lone LF") << "a\nb" << QByteArray("\"a\nb\"");
+        QTest::newRow("quotation marks") << "\"x\" y" << QByteArray("\"\"\"x\"\" y\"");
+        QTest::newRow("a lone quotation mark") << "\"" << QByteArray("\"\"\"\"");
+    }
+    void quotesCellsAsCsvReadersNeed()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, cell);
+        // The label and the file name go through the same rule.
+        Visit v = logvisits::numbered(1);
+        v.label = text;
+        v.file = text;
+        const QByteArray line = runlog::line(QStringLiteral("S"), v);
+        const QByteArray expected = "S,1," + cell + "," + cell + ",";
+        QVERIFY2(line.startsWith(expected), line.constData());
+    }
+
     void namesFilesAndNeverOverwrites()
     {
         QTemporaryDir dir;
