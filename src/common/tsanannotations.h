@@ -31,14 +31,9 @@
 #endif
 
 #ifdef FLICKMARROW_TSAN
-extern "C" void __tsan_acquire(void* addr);
-extern "C" void __tsan_release(void* addr);
+#include <sanitizer/tsan_interface.h>
 extern "C" void AnnotateIgnoreWritesBegin(const char* file, int line);
 extern "C" void AnnotateIgnoreWritesEnd(const char* file, int line);
-extern "C" void __tsan_mutex_pre_lock(void* addr, unsigned flags);
-extern "C" void __tsan_mutex_post_lock(void* addr, unsigned flags, int recursion);
-extern "C" void __tsan_mutex_pre_unlock(void* addr, unsigned flags);
-extern "C" int __tsan_mutex_post_unlock(void* addr, unsigned flags);
 #define FLICKMARROW_HANDOFF_TOKEN(token) const_cast<void*>(static_cast<const volatile void*>(token))
 #define FLICKMARROW_HANDOFF_SEND(token)                                                                            \
     (__tsan_release(FLICKMARROW_HANDOFF_TOKEN(token)), AnnotateIgnoreWritesBegin(__FILE__, __LINE__))
@@ -46,8 +41,8 @@ extern "C" int __tsan_mutex_post_unlock(void* addr, unsigned flags);
 #define FLICKMARROW_HANDOFF_RELEASE(token) __tsan_release(FLICKMARROW_HANDOFF_TOKEN(token))
 #define FLICKMARROW_HANDOFF_RECEIVE(token) __tsan_acquire(FLICKMARROW_HANDOFF_TOKEN(token))
 #define FLICKMARROW_WAIT_BEGIN(mutex)                                                                              \
-    (__tsan_mutex_pre_unlock(FLICKMARROW_HANDOFF_TOKEN(mutex), 0),                                                 \
-     static_cast<void>(__tsan_mutex_post_unlock(FLICKMARROW_HANDOFF_TOKEN(mutex), 0)))
+    (static_cast<void>(__tsan_mutex_pre_unlock(FLICKMARROW_HANDOFF_TOKEN(mutex), 0)),                              \
+     __tsan_mutex_post_unlock(FLICKMARROW_HANDOFF_TOKEN(mutex), 0))
 #define FLICKMARROW_WAIT_END(mutex)                                                                                \
     (__tsan_mutex_pre_lock(FLICKMARROW_HANDOFF_TOKEN(mutex), 0), __tsan_mutex_post_lock(FLICKMARROW_HANDOFF_TOKEN(mutex), 0, 0))
 #else

@@ -1,5 +1,6 @@
 #include "logvisits.h"
 #include "runfixture.h"
+#include "common/tsanannotations.h"
 #include "support/appfixture.h"
 #include "support/testmain.h"
 #include "settings/optionsform.h"
@@ -66,6 +67,14 @@ QByteArray numberedLine(int n)
 
 const QString kWriter = QStringLiteral(FLICKMARROW_LOGWRITER);
 } // namespace
+
+// Clang 14's ThreadSanitizer runtime fails its own check when Qt starts a
+// child process, so tests that start one run in the other builds only.
+#ifdef FLICKMARROW_TSAN
+#define SKIP_WHEN_NO_CHILD_PROCESS() QSKIP("starts a child process, which this ThreadSanitizer build cannot")
+#else
+#define SKIP_WHEN_NO_CHILD_PROCESS() static_cast<void>(0)
+#endif
 
 class TestRunLog : public QObject {
     Q_OBJECT
@@ -209,6 +218,7 @@ private slots:
 
     void fullDiskStopsTheLogNotTheRun()
     {
+        SKIP_WHEN_NO_CHILD_PROCESS();
         // The child may write 700 bytes: the header and a few lines, then
         // writes fail; it goes on through all its visits all the same.
         QTemporaryDir dir;
@@ -234,6 +244,7 @@ private slots:
 
     void killedInLockstepKeepsExactlyTheReportedVisits()
     {
+        SKIP_WHEN_NO_CHILD_PROCESS();
         // The child stops after each reported visit until told to go on, as
         // a run waits for the next response; killed there, its log holds
         // exactly the visits it reported.
@@ -270,6 +281,7 @@ private slots:
 
     void killedAtRandomKeepsEveryReportedVisit()
     {
+        SKIP_WHEN_NO_CHILD_PROCESS();
         // The child writes as fast as it can; SIGKILL lands anywhere in its
         // loop. Every visit it reported is on disk, whole and in order, and
         // at most the one it was busy with goes beyond that.
@@ -311,6 +323,7 @@ private slots:
 
     void pandasReadsTheTypes()
     {
+        SKIP_WHEN_NO_CHILD_PROCESS();
         // Debian's Python, which has Debian's pandas, before any other.
         QString python;
         for (const QString& candidate : {QStringLiteral("/usr/bin/python3"), QStandardPaths::findExecutable("python3")})
