@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds Flickmarrow and runs every test headless: the release suite, the
-# suite again under AddressSanitizer and UndefinedBehaviorSanitizer, and a
-# short smoke run of every fuzz target. FLICKMARROW_QUICK=1 runs the release
-# suite alone.
+# run's tests under ThreadSanitizer, the suite again under AddressSanitizer
+# and UndefinedBehaviorSanitizer, and a short smoke run of every fuzz target.
+# FLICKMARROW_QUICK=1 runs the release suite alone.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
@@ -17,6 +17,12 @@ cmake --build --preset release -j "$jobs"
 ctest --test-dir build/release --output-on-failure -j "$jobs"
 
 if [[ "${FLICKMARROW_QUICK:-0}" != 1 ]]; then
+  # The tests that cover the run's threads (decoding ahead, staging, the run
+  # log's disk sync) under ThreadSanitizer. Qt is not instrumented: the
+  # program marks its hand-offs through Qt, and the suppressions name only
+  # reports inside Qt. Any other report ends the test with a failure.
+  scripts/tsan-tests.sh "$jobs" test_testrun
+
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
   export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

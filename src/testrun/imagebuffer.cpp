@@ -1,5 +1,6 @@
 #include "testrun/imagebuffer.h"
 
+#include "common/tsanannotations.h"
 #include "pictures/filestamp.h"
 #include "testrun/picturesahead.h"
 #include "testrun/records.h"
@@ -41,10 +42,17 @@ QList<LoadedPicture> loadAll(const QStringList& files, const QSize& target)
     // converts a picture on several threads itself unless it runs inside the
     // pool, so decoding here too would leave it waiting for threads that are
     // busy with the batch.
+    static char mapped;
+    FLICKMARROW_HANDOFF_SEND(&mapped);
     QFuture<LoadedPicture> batch = QtConcurrent::mapped(files, [target](const QString& file) {
-        return ahead::decodeForBuffer(file, target);
+        FLICKMARROW_HANDOFF_RECEIVE(&mapped);
+        LoadedPicture picture = ahead::decodeForBuffer(file, target);
+        FLICKMARROW_HANDOFF_RELEASE(&mapped);
+        return picture;
     });
+    FLICKMARROW_HANDOFF_SENT();
     batch.waitForFinished();
+    FLICKMARROW_HANDOFF_RECEIVE(&mapped);
     return batch.results();
 }
 

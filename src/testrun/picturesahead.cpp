@@ -1,5 +1,6 @@
 #include "testrun/picturesahead.h"
 
+#include "common/tsanannotations.h"
 #include "testrun/pictureview.h"
 
 #include <QThread>
@@ -24,14 +25,18 @@ constexpr int kBackgroundNice = 10;
 void submit(QThreadPool* pool, const std::shared_ptr<DecodeJob>& job, const Decoder& decoder, int priority,
             bool yield)
 {
+    static char queued;
+    FLICKMARROW_HANDOFF_SEND(&queued);
     pool->start(
         [job, decoder, yield] {
+            FLICKMARROW_HANDOFF_RECEIVE(&queued);
             if (yield)
                 yieldToThePresentation();
             if (job->claim())
                 job->run(decoder);
         },
         priority);
+    FLICKMARROW_HANDOFF_SENT();
 }
 
 // Drops a job: one not started yet never starts; one running finishes for
@@ -139,20 +144,26 @@ void DecodeJob::run(const Decoder& decoder)
     result_ = std::move(result);
     error_ = error;
     finished_ = true;
+    FLICKMARROW_HANDOFF_RELEASE(this);
     done_.wakeAll();
 }
 
 bool DecodeJob::finished() const
 {
     QMutexLocker lock(&mutex_);
+    FLICKMARROW_HANDOFF_RECEIVE(this);
     return finished_;
 }
 
 Decoded DecodeJob::wait() const
 {
     QMutexLocker lock(&mutex_);
-    while (!finished_)
+    while (!finished_) {
+        FLICKMARROW_WAIT_BEGIN(&mutex_);
         done_.wait(&mutex_);
+        FLICKMARROW_WAIT_END(&mutex_);
+    }
+    FLICKMARROW_HANDOFF_RECEIVE(this);
     if (error_)
         std::rethrow_exception(error_);
     return result_;
@@ -305,10 +316,17 @@ QList<Decoded> BatchStager::take(const QStringList& files, const QSize& target)
     // The pool's threads decode and this one waits, as for the batch loaded
     // at the miss (imagebuffer::loadAll says why).
     if (!now.isEmpty()) {
+        static char mapped;
+        FLICKMARROW_HANDOFF_SEND(&mapped);
         QFuture<Decoded> running = QtConcurrent::mapped(now, [&files, &target, decoder](qsizetype i) {
-            return decodeStamped(decoder, files[i], target);
+            FLICKMARROW_HANDOFF_RECEIVE(&mapped);
+            Decoded decoded = decodeStamped(decoder, files[i], target);
+            FLICKMARROW_HANDOFF_RELEASE(&mapped);
+            return decoded;
         });
+        FLICKMARROW_HANDOFF_SENT();
         running.waitForFinished();
+        FLICKMARROW_HANDOFF_RECEIVE(&mapped);
         const QList<Decoded> fresh = running.results();
         for (qsizetype k = 0; k < now.size(); ++k)
             results[now[k]] = fresh[k];

@@ -1,5 +1,6 @@
 #include "testrun/runahead.h"
 
+#include "common/tsanannotations.h"
 #include "testrun/imagebuffer.h"
 #include "testrun/records.h"
 
@@ -50,16 +51,28 @@ void RunAhead::refit(const QList<QImage>& pictures, const QList<FileStamp>& stam
 {
     // One task a picture, so that the next record's picture, asked for
     // later at a higher priority, need not wait for all of them.
+    static char refitStarted;
+    static char refitQueuedBack;
     for (qsizetype i = 0; i < pictures.size(); ++i) {
         const QImage held = pictures[i];
         const FileStamp stamp = i < stamps.size() ? stamps[i] : FileStamp{};
-        refits_.addFuture(QtConcurrent::run(&ahead::backgroundPool(), [this, i, held, stamp, target, done] {
+        FLICKMARROW_HANDOFF_SEND(&refitStarted);
+        QFuture<void> running = QtConcurrent::run(&ahead::backgroundPool(), [this, i, held, stamp, target, done] {
+            FLICKMARROW_HANDOFF_RECEIVE(&refitStarted);
             ahead::yieldToThePresentation();
             const QImage fitted = ahead::refitPicture(held, stamp, target);
             // This object outlives the work (its destructor waits), and a
             // call queued for it goes when it goes.
-            QMetaObject::invokeMethod(this, [done, i, fitted] { done(i, fitted); }, Qt::QueuedConnection);
-        }));
+            FLICKMARROW_HANDOFF_SEND(&refitQueuedBack);
+            QMetaObject::invokeMethod(this, [done, i, fitted] {
+                FLICKMARROW_HANDOFF_RECEIVE(&refitQueuedBack);
+                done(i, fitted);
+            }, Qt::QueuedConnection);
+            FLICKMARROW_HANDOFF_SENT();
+            FLICKMARROW_HANDOFF_RELEASE(&refits_);
+        });
+        FLICKMARROW_HANDOFF_SENT();
+        refits_.addFuture(running);
     }
 }
 
@@ -73,5 +86,6 @@ void RunAhead::clear()
 void RunAhead::waitForRefits()
 {
     refits_.waitForFinished();
+    FLICKMARROW_HANDOFF_RECEIVE(&refits_);
     refits_.clearFutures();
 }

@@ -88,6 +88,17 @@ private slots:
                                                              << tricky(QChar(','));
         QTest::newRow("line breaks and more, decimal comma, comma delimiter")
             << QChar(',') << kDoubleQuote << QChar(',') << tricky(QChar(','));
+
+        // A quoting character that a number can hold: a number holding it is
+        // quoted, or it would not read back ("00003" written bare reads as "03").
+        const std::vector<GridRow> numbers{
+            kHeader, {"00003", "1", "", ""}, {"10", "1e5", "-0.5", "+2.50"}, {"0", "e", "-", "."}};
+        for (const char quoting : {'0', '5', 'e', '-', '+', '.'})
+            QTest::addRow("quoting %c, numbers holding it", quoting)
+                << kSemicolon << QChar(quoting) << kPoint << numbers;
+        QTest::newRow("quoting 0, decimal comma")
+            << kSemicolon << QChar('0') << QChar(',')
+            << std::vector<GridRow>{kHeader, {"100", "0,05", "", "1:0,0"}};
     }
     void roundTrip()
     {
@@ -185,6 +196,11 @@ private slots:
             << std::vector<GridRow>{{"1", "its;x", "", ""}, {"2", "OBrien;y", "", ""}, {"3", "", "", ""}};
         QTest::newRow("quoted cell open at the end of the file")
             << QByteArray("1;\"a\r\n2;b\r\n") << std::vector<GridRow>{{"1", "a\r\n2;b", "", ""}};
+        // The line is trimmed before its quoting decides whether the row
+        // goes on: a quoted first cell after a blank still spans lines.
+        QTest::newRow("quoted first cell across lines after leading blanks")
+            << QByteArray("\t\"a\r\nb\";2\r\n \"c\nd\"\r\n3\r\n")
+            << std::vector<GridRow>{{"a\r\nb", "2", "", ""}, {"c\nd", "", "", ""}, {"3", "", "", ""}};
         QTest::newRow("blank quoting never spans lines")
             << QByteArray("1;\"a\n2") << std::vector<GridRow>{{"1", "\"a", "", ""}, {"2", "", "", ""}};
     }

@@ -123,6 +123,9 @@ private slots:
         QVERIFY(app.dialogs.openRequests.last().multiple && app.dialogs.openRequests.last().orFolder);
         QVERIFY(app.dialogs.unexpected.isEmpty());
 
+#ifdef FLICKMARROW_TSAN
+        QSKIP("starts a child process, which the ThreadSanitizer build cannot");
+#endif
         const QString python = pythonWithPandas();
         if (python.isEmpty())
             QSKIP("pandas is not installed (python3-pandas)");

@@ -288,6 +288,7 @@ private slots:
         QTest::newRow("one file twice") << "twice";
         QTest::newRow("staged at another size") << "size";
         QTest::newRow("nothing staged") << "none";
+        QTest::newRow("staged again after a file was rewritten") << "restaged";
     }
     void stagedBatchIsTheBatchLoadedAtTheMiss()
     {
@@ -338,6 +339,15 @@ private slots:
             writePicture(files[3], Qt::white, {350, 240});
             setModified(files[3], when.addSecs(5));
             expectUsed = 3;
+        } else if (scenario == "restaged") {
+            // The next presentation stages the same batch: the rewritten file
+            // is decoded again there and then, the others are kept.
+            writePicture(files[3], Qt::white, {350, 240});
+            setModified(files[3], when.addSecs(5));
+            stager.stage(staged, stageSize);
+            settle(pool);
+            QCOMPARE(stager.counts().started, 6);
+            QCOMPARE(counted.count(), 6);
         }
         const int decodedAhead = counted.count();
         const QList<Decoded> got = stager.take(asked, kArea);

@@ -1,5 +1,6 @@
 #include "logvisits.h"
 #include "runfixture.h"
+#include "common/tsanannotations.h"
 #include "support/appfixture.h"
 #include "support/python.h"
 #include "support/testmain.h"
@@ -104,6 +105,14 @@ private:
 };
 } // namespace
 
+// Clang 14's ThreadSanitizer runtime fails its own check when Qt starts a
+// child process, so tests that start one run in the other builds only.
+#ifdef FLICKMARROW_TSAN
+#define SKIP_WHEN_NO_CHILD_PROCESS() QSKIP("starts a child process, which this ThreadSanitizer build cannot")
+#else
+#define SKIP_WHEN_NO_CHILD_PROCESS() static_cast<void>(0)
+#endif
+
 class TestRunLog : public QObject {
     Q_OBJECT
 private slots:
@@ -162,6 +171,33 @@ private slots:
         QCOMPARE(readAll(file), expected);
         QVERIFY(!log.failed());
         QCOMPARE(log.summary(), QStringLiteral("Results saved to demo_lab-pc1_2026-12-16_101502.csv."));
+    }
+
+    // Statistics tools split a line at every comma and end it at any line
+    // end outside quotation marks, CR alone included.
+    void quotesCellsAsCsvReadersNeed_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("cell");
+        QTest::newRow("plain, blanks and semicolons") << "a b; c" << QByteArray("a b; c");
+        QTest::newRow("empty") << "" << QByteArray();
+        QTest::newRow("comma") << "a,b" << QByteArray("\"a,b\"");
+        QTest::newRow("lone CR") << "a\rb" << QByteArray("\"a\rb\"");
+        QTest::newRow("lone LF") << "a\nb" << QByteArray("\"a\nb\"");
+        QTest::newRow("quotation marks") << "\"x\" y" << QByteArray("\"\"\"x\"\" y\"");
+        QTest::newRow("a lone quotation mark") << "\"" << QByteArray("\"\"\"\"");
+    }
+    void quotesCellsAsCsvReadersNeed()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, cell);
+        // The label and the file name go through the same rule.
+        Visit v = logvisits::numbered(1);
+        v.label = text;
+        v.file = text;
+        const QByteArray line = runlog::line(QStringLiteral("S"), v);
+        const QByteArray expected = "S,1," + cell + "," + cell + ",";
+        QVERIFY2(line.startsWith(expected), line.constData());
     }
 
     void namesFilesAndNeverOverwrites()
@@ -309,6 +345,7 @@ private slots:
 
     void fullDiskStopsTheLogNotTheRun()
     {
+        SKIP_WHEN_NO_CHILD_PROCESS();
         // The child may write 700 bytes: the header and a few lines, then
         // writes fail; it goes on through all its visits all the same.
         QTemporaryDir dir;
@@ -334,6 +371,7 @@ private slots:
 
     void failedWriteAtAnyByteLeavesWholeLines()
     {
+        SKIP_WHEN_NO_CHILD_PROCESS();
         // One run for every size limit from 0 bytes to the whole log (header
         // and two lines with multi-line labels and characters of up to four
         // bytes), so a write fails at every byte of every line once.
@@ -400,6 +438,7 @@ for name in sys.argv[1:]:
 
     void killedInLockstepKeepsExactlyTheReportedVisits()
     {
+        SKIP_WHEN_NO_CHILD_PROCESS();
         // The child stops after each reported visit until told to go on, as
         // a run waits for the next response; killed there, its log holds
         // exactly the visits it reported.
@@ -436,6 +475,7 @@ for name in sys.argv[1:]:
 
     void killedAtRandomKeepsEveryReportedVisit()
     {
+        SKIP_WHEN_NO_CHILD_PROCESS();
         // The child writes as fast as it can; SIGKILL lands anywhere in its
         // loop. Every visit it reported is on disk, whole and in order, and
         // at most the one it was busy with goes beyond that.
@@ -477,6 +517,7 @@ for name in sys.argv[1:]:
 
     void pandasReadsTheTypes()
     {
+        SKIP_WHEN_NO_CHILD_PROCESS();
         const QString python = pythonWithPandas();
         if (python.isEmpty())
             QSKIP("pandas is not installed (python3-pandas)");

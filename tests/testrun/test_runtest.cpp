@@ -1,4 +1,5 @@
 #include "runfixture.h"
+#include "pictures/pictureloader.h"
 #include "support/testmain.h"
 #include "testrun/builtinpicture.h"
 #include "testrun/pictureview.h"
@@ -11,6 +12,8 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QWindow>
+
+#include <cstdlib>
 
 namespace {
 // Notes which picture a paint of the picture area is about to put on screen.
@@ -76,6 +79,36 @@ public:
     void discard() { emit notPresented(ids.last(), QStringLiteral("discarded")); }
     QList<quint64> ids;
 };
+
+// Whether `shown` is the built-in picture at any size: the window may show
+// it as drawn or already brought to the picture area's size. Compared with
+// the built-in picture scaled to the same size, allowing for the rounding of
+// another way of scaling.
+bool isBuiltInPicture(const QImage& shown)
+{
+    const QImage builtIn = screenReady(builtInPicture());
+    if (shown.isNull() || fitRect(builtIn.size(), shown.size()).size() != shown.size()) {
+        qWarning() << "shown picture of size" << shown.size() << "is not the built-in picture's shape";
+        return false;
+    }
+    const QImage expected = builtIn.scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                .convertToFormat(QImage::Format_RGB32);
+    const QImage got = shown.convertToFormat(QImage::Format_RGB32);
+    qint64 difference = 0;
+    for (int y = 0; y < got.height(); ++y) {
+        const QRgb* a = reinterpret_cast<const QRgb*>(got.constScanLine(y));
+        const QRgb* b = reinterpret_cast<const QRgb*>(expected.constScanLine(y));
+        for (int x = 0; x < got.width(); ++x)
+            difference += std::abs(qRed(a[x]) - qRed(b[x])) + std::abs(qGreen(a[x]) - qGreen(b[x]))
+                + std::abs(qBlue(a[x]) - qBlue(b[x]));
+    }
+    const double perChannel = double(difference) / (3.0 * got.width() * got.height());
+    if (perChannel > 2.0) {
+        qWarning() << "shown picture differs from the built-in picture by" << perChannel << "a channel";
+        return false;
+    }
+    return true;
+}
 } // namespace
 
 // Test runs through the real modal window, a fake clock and the grid.
@@ -274,7 +307,7 @@ private slots:
         run.clock->set({QTime(12, 0)});
         run.onRun([&](TRunForm& f) {
             QCOMPARE(run.app.main().statusText(), kNotFound);
-            QCOMPARE(f.Image1->picture(), screenReady(builtInPicture()));
+            QVERIFY(isBuiltInPicture(f.Image1->picture()));
             QVERIFY(!f.StartTime);
             run.press();
             QCOMPARE(run.grid().cell(3, 1), QString());
@@ -576,6 +609,14 @@ private slots:
         QTest::newRow("several, sorted by value") << QStringList{"70", "3", "-2", "7.5"}
                                                   << "4 pictures not shown: records -2, 3, 7.5, 70."
                                                   << "Media file could not be played at records -2, 3, 7.5, 70.";
+        QTest::newRow("exactly ten, all named")
+            << QStringList{"10", "9", "8", "7", "6", "5", "4", "3", "2", "1"}
+            << "10 pictures not shown: records 1, 2, 3, 4, 5, 6, 7, 8, 9, 10."
+            << "Media file could not be played at records 1, 2, 3, 4, 5, 6, 7, 8, 9, 10.";
+        QTest::newRow("eleven, one counted")
+            << QStringList{"11", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"}
+            << "11 pictures not shown: records 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 and 1 more."
+            << "Media file could not be played at records 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 and 1 more.";
         QTest::newRow("more than ten")
             << QStringList{"12", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"}
             << "12 pictures not shown: records 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 and 2 more."
