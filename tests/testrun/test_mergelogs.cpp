@@ -1,4 +1,5 @@
 #include "common/atomicfile.h"
+#include "common/tsanannotations.h"
 #include "support/appfixture.h"
 #include "support/python.h"
 #include "support/testmain.h"
