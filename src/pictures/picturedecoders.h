@@ -35,9 +35,9 @@ LoadedPicture decodeIco(QByteArrayView data, const QSize& target);
 LoadedPicture decodeWmf(QByteArrayView data, const QSize& target);
 LoadedPicture decodeEmf(QByteArrayView data, const QSize& target);
 
-// The JPEG decoder's DCT scale 1/n: the coarsest of 1/8, 1/4 and 1/2 (the
-// scales with SIMD paths) whose output still covers `needed`, else 1.
-unsigned jpegScaleDenominator(QSize picture, QSize needed);
+// The JPEG decoder's DCT scale n/8: the smallest n from 1 to 8 whose output
+// still covers `needed`, else 8 (full size; larger is one smooth scale).
+unsigned jpegScaleEighths(QSize picture, QSize needed);
 
 // Shared helpers.
 LoadedPicture failure(const QString& message);
