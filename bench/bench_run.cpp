@@ -283,14 +283,13 @@ void idleUntil(Clock::time_point until)
     }
 }
 
-// A run of 201 records over 12 MP JPEGs; the subject presses every
-// `range(0)` ms; the buffer off (range(1) 0) or on at size range(1). Twenty
-// different files repeat down the list: a batch decodes and holds one
-// picture per record all the same, so every batch is a miss as in a list of
-// all different files, and no two records in a row share a file. A press is
-// timed from
-// the moment the subject makes it: when the program is still busy then,
-// the wait counts.
+// A run of 201 records over 12 MP JPEGs; the subject presses `range(0)` ms
+// after each picture appears; the buffer off (range(1) 0) or on at size
+// range(1). Twenty different files repeat down the list: a batch decodes
+// and holds one picture per record all the same, so every batch is a miss
+// as in a list of all different files, and no two records in a row share a
+// file. Work the program does on its GUI thread past the moment of the
+// press (the rest of a batch, say) counts as waiting.
 void pacedRun(benchmark::State& state)
 {
     const int interval = int(state.range(0));
@@ -306,7 +305,7 @@ void pacedRun(benchmark::State& state)
     const QPointF centre = RunForm->Image1->rect().center();
     const QPointF global = RunForm->Image1->mapToGlobal(centre);
     std::vector<double> latencies;
-    double worst = 0;
+    double worst = 0, busy = 0;
     int worstAt = 0;
     Clock::time_point next = Clock::now() + std::chrono::milliseconds(interval);
     for (auto _ : state) {
@@ -314,14 +313,18 @@ void pacedRun(benchmark::State& state)
         QMouseEvent press(QEvent::MouseButtonPress, centre, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QMouseEvent release(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
         run.paints.clear();
-        const Clock::time_point start = next;
-        next = start + std::chrono::milliseconds(interval);
+        const Clock::time_point start = Clock::now();
         QApplication::sendEvent(RunForm->Image1, &press);
         if (run.paints.empty()) {
             state.SkipWithError("the next picture was not painted during the press");
             return;
         }
-        const double ms = std::chrono::duration<double, std::milli>(run.paints.front() - start).count();
+        // The subject presses `interval` after the picture appeared; work
+        // the program did on its GUI thread past that moment kept the press
+        // waiting and counts.
+        const double ms = std::chrono::duration<double, std::milli>(run.paints.front() - start).count() + busy;
+        next = run.paints.front() + std::chrono::milliseconds(interval);
+        busy = std::max(0.0, std::chrono::duration<double, std::milli>(Clock::now() - next).count());
         state.SetIterationTime(ms / 1e3);
         latencies.push_back(ms);
         if (ms > worst) {
@@ -400,14 +403,14 @@ void pacedFloor(benchmark::State& state)
         QMouseEvent press(QEvent::MouseButtonPress, centre, window.mapToGlobal(centre), Qt::LeftButton,
                           Qt::LeftButton, Qt::NoModifier);
         window.paints.clear();
-        const Clock::time_point start = next;
-        next = start + std::chrono::milliseconds(interval);
+        const Clock::time_point start = Clock::now();
         QApplication::sendEvent(&window, &press);
         if (window.paints.empty()) {
             state.SkipWithError("the next picture was not painted during the press");
             return;
         }
         const double ms = std::chrono::duration<double, std::milli>(window.paints.front() - start).count();
+        next = window.paints.front() + std::chrono::milliseconds(interval);
         state.SetIterationTime(ms / 1e3);
         latencies.push_back(ms);
     }

@@ -20,15 +20,16 @@ for r in rows[head + 1:]:
         print(r[names.index(sys.argv[2])]); break
 PY
 }
-printf '%-22s %10s %10s %8s %10s %10s %8s %10s %10s %8s\n' case median floor ratio p99 floor ratio peakMB floor ratio
+printf '%-10s %8s %8s %7s %8s %8s %7s %8s %8s %7s %8s %8s\n' case median floor ratio p99 floor ratio peakMB floor ratio startMB floor
 for b in 0 10 100; do
     run "run$b" "pacedRun/press_every_ms:150/buffer:$b/iterations:200/manual_time"
     run "floor$b" "pacedFloor/press_every_ms:150/held:$b/iterations:200/manual_time"
     line="buffer_$b"
     for c in median_ms p99_ms peak_rss_MB; do
         a=$(field "$out/run$b.csv" $c); f=$(field "$out/floor$b.csv" $c)
-        line="$line $a $f $(python3 -c "print(f'{float(\"$a\")/float(\"$f\"):.2f}x')" 2>/dev/null || echo -)"
+        line="$line $a $f $(awk -v a="$a" -v f="$f" 'BEGIN { if (f > 0) printf "%.2fx", a / f; else print "-" }')"
     done
+    line="$line $(field "$out/run$b.csv" rss_before_MB) $(field "$out/floor$b.csv" rss_before_MB)"
     # shellcheck disable=SC2086
-    printf '%-22s %10s %10s %8s %10s %10s %8s %10s %10s %8s\n' $line
+    printf '%-10s %8.2f %8.2f %7s %8.2f %8.2f %7s %8.0f %8.0f %7s %8.0f %8.0f\n' $line
 done
