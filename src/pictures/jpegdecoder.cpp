@@ -208,7 +208,7 @@ unsigned jpegScaleEighths(QSize picture, QSize needed)
     return 8;
 }
 
-LoadedPicture decodeJpeg(QByteArrayView data, const QSize& target)
+LoadedPicture decodeJpeg(QByteArrayView data, const QSize& target, QByteArray* owner)
 {
     JpegJob job;
     std::memset(&job.cinfo, 0, sizeof job.cinfo);
@@ -253,9 +253,12 @@ LoadedPicture decodeJpeg(QByteArrayView data, const QSize& target)
         if (!decodeRows(&job, image.bits(), image.bytesPerLine(), cmykRow.data(), outW, outH))
             return failure(jobError(job));
     }
-    // The decoder's own memory goes before the picture is scaled.
+    // The decoder's own memory, and the file's bytes when they are ours to
+    // free, go before the picture is scaled.
     jpeg_destroy_decompress(&job.cinfo);
     job.created = false;
+    if (owner)
+        *owner = QByteArray();
     // Scaled before it is turned, so that only the small picture is turned;
     // to the size that fitting the turned decode would give.
     if (!target.isEmpty()) {

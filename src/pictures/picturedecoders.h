@@ -4,6 +4,7 @@
 // public header so the fuzz targets and the benchmark can reach them.
 #include "pictures/pictureloader.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
@@ -27,9 +28,12 @@ QString formatName(Format format);
 
 // Decodes `data` as `format`, scaled to fit `target` (empty: natural size).
 // Content of another format is refused with a message naming both.
-LoadedPicture decodePicture(QByteArrayView data, Format format, const QSize& target);
+// `owner`, when given, holds the bytes of `data`; a decoder that is done
+// with them before it scales frees them, so they and the scaled picture are
+// never held at once.
+LoadedPicture decodePicture(QByteArrayView data, Format format, const QSize& target, QByteArray* owner = nullptr);
 
-LoadedPicture decodeJpeg(QByteArrayView data, const QSize& target);
+LoadedPicture decodeJpeg(QByteArrayView data, const QSize& target, QByteArray* owner = nullptr);
 LoadedPicture decodeBmp(QByteArrayView data, const QSize& target);
 LoadedPicture decodeIco(QByteArrayView data, const QSize& target);
 LoadedPicture decodeWmf(QByteArrayView data, const QSize& target);

@@ -133,6 +133,13 @@ private slots:
             }
         const qint64 mean = diff / (qint64(expected.width()) * expected.height() * 3);
         QVERIFY2(mean < 8, qPrintable(QString::number(mean)));
+        // Given the file's bytes to free once read, the loader frees them
+        // and makes the same picture.
+        QByteArray owned = file;
+        owned.detach();
+        const LoadedPicture freed = pictures::decodeJpeg(owned, target, &owned);
+        QVERIFY(owned.isNull());
+        QCOMPARE(freed.image, small.image);
     }
 
     // libjpeg only warns about these; the loader must call them failures,
