@@ -10,12 +10,14 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -167,8 +169,70 @@ void pythonCsv(benchmark::State& state, const char* what)
 void pythonCsvRead(benchmark::State& state) { pythonCsv(state, "read"); }
 void pythonCsvWrite(benchmark::State& state) { pythonCsv(state, "write"); }
 
+// A list of `count` records whose labels are long texts of `labelLength`
+// characters with a line break every 200 characters.
+std::vector<GridRow> longCellsOf(int count, int labelLength)
+{
+    std::vector<GridRow> rows{{"Image", "Label", "Filename", "Reaction time"}};
+    QString label;
+    for (int i = 0; i < labelLength; ++i)
+        label += i % 200 == 199 ? QLatin1Char('\n') : QLatin1Char(char('a' + i % 26));
+    for (int n = 1; n <= count; ++n)
+        rows.push_back({QString::number(n), label, QStringLiteral("/pics/face_%1.jpg").arg(n), QStringLiteral("0.5")});
+    return rows;
+}
+
+// Opening a list file (read and parse, no grid) against Python's csv
+// module and pandas on the same file in the same run: 100,000 and 1,000,000
+// records, and 22,000 records with labels of 10,000 characters (about
+// 220 MB). Wall time, best of three each; the ratios are the reference's
+// time over the program's (above 1: the program is faster).
+void openAgainstPython(benchmark::State& state)
+{
+    const int which = int(state.range(0));
+    const std::vector<GridRow> rows =
+        which == 2 ? longCellsOf(22'000, 10'000) : recordsOf(which == 0 ? 100'000 : 1'000'000);
+    const QString path = fixture().dir.filePath(QStringLiteral("reference%1.csv").arg(which));
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(listfile::write(rows, QLatin1Char(';'), QLatin1Char('"'))) < 0) {
+            state.SkipWithError("list not written");
+            return;
+        }
+    }
+    double ours = 1e9;
+    for (auto _ : state) {
+        for (int run = 0; run < 3; ++run) {
+            QElapsedTimer timer;
+            timer.start();
+            const auto read = listfile::readFile(path, QLatin1Char(';'), QLatin1Char('"'));
+            ours = std::min(ours, double(timer.nsecsElapsed()) / 1e9);
+            if (!read || read->size() != rows.size()) {
+                state.SkipWithError("list not read back");
+                return;
+            }
+        }
+        state.SetIterationTime(ours);
+    }
+    QProcess python;
+    python.start(QStringLiteral("python3"), {QStringLiteral(FLICKMARROW_BENCH_DIR "/listfile_reference.py"),
+                                             QStringLiteral("--read-only"), path, QStringLiteral("3")});
+    std::map<QByteArray, double> reference;
+    if (python.waitForFinished(1'200'000) && python.exitCode() == 0)
+        for (const QByteArray& line : python.readAllStandardOutput().split('\n'))
+            if (const QList<QByteArray> parts = line.split(' '); parts.size() == 2)
+                reference[parts[0]] = parts[1].toDouble();
+    state.counters["MB"] = double(QFile(path).size()) / 1e6;
+    state.counters["ours_s"] = ours;
+    state.counters["csv_s"] = reference["csv"];
+    state.counters["pandas_s"] = reference["pandas"];
+    state.counters["csv_over_ours"] = reference["csv"] / ours;
+    state.counters["pandas_over_ours"] = reference["pandas"] / ours;
+}
+
 } // namespace
 
+BENCHMARK(openAgainstPython)->DenseRange(0, 2)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 #define LIST_SIZES ->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)
 BENCHMARK(parseList) LIST_SIZES;
 BENCHMARK(writeList) LIST_SIZES;

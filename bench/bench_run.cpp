@@ -11,6 +11,7 @@
 #include "benchsupport.h"
 #include "app/mainform.h"
 #include "app/windows.h"
+#include "common/allocator.h"
 #include "common/dialogs.h"
 #include "pictures/pictureloader.h"
 #include "settings/optionsform.h"
@@ -24,6 +25,8 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QFile>
+#include <QImageReader>
+#include <QPixmap>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -220,7 +223,7 @@ void fillBuffer(benchmark::State& state)
     const QStringList files = jpegs({4000, 3000});
     RunWindows run(files, batch, true, batch);
     const QSize display = RunForm->displaySize();
-    double sequential = 0, parallel = 0, perPicture = 0;
+    double sequential = 0, parallel = 0, perPicture = 0, firstPicture = 0;
     for (auto _ : state) {
         RunForm->BufferedPictures.clear();
         RunForm->BufferedFiles.clear();
@@ -231,6 +234,8 @@ void fillBuffer(benchmark::State& state)
         resetPeakMemory();
         const Clock::time_point start = Clock::now();
         MainForm->FillImageBuffer();
+        firstPicture = std::max(firstPicture, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        MainForm->FillRestOfImageBuffer();
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         perPicture = std::max(perPicture, (statusKb("VmHWM") - before) / 1024 / batch);
         state.SetIterationTime(seconds);
@@ -261,6 +266,8 @@ void fillBuffer(benchmark::State& state)
     state.counters["sequential_ms"] = sequential * 1e3 / double(state.iterations());
     state.counters["vs_sequential_per_core"] = parallel / (sequential / cores);
     state.counters["peak_MB_per_picture"] = perPicture;
+    // What the subject waits for at the miss: the batch's first picture.
+    state.counters["first_picture_max_ms"] = firstPicture;
     state.counters["area_width"] = display.width();
     state.counters["area_height"] = display.height();
 }
@@ -276,17 +283,20 @@ void idleUntil(Clock::time_point until)
     }
 }
 
-// A run of 201 records over 12 MP JPEGs; the subject presses every
-// `range(0)` ms; the buffer off (range(1) 0) or on at size 10. Twenty
-// different files repeat down the list: more than a batch holds, so that
-// every tenth record is a miss as in a list of all different files, and no
-// two records in a row share a file.
+// A run of 201 records over 12 MP JPEGs; the subject presses `range(0)` ms
+// after each picture appears; the buffer off (range(1) 0) or on at size
+// range(1). Twenty different files repeat down the list: a batch decodes
+// and holds one picture per record all the same, so every batch is a miss
+// as in a list of all different files, and no two records in a row share a
+// file. Work the program does on its GUI thread past the moment of the
+// press (the rest of a batch, say) counts as waiting.
 void pacedRun(benchmark::State& state)
 {
     const int interval = int(state.range(0));
-    const bool buffer = state.range(1) != 0;
+    const int bufferSize = int(state.range(1));
+    const bool buffer = bufferSize > 0;
     const QStringList files = jpegs({4000, 3000}, 20);
-    RunWindows run(files, kPresses + 1, buffer, 10);
+    RunWindows run(files, kPresses + 1, buffer, std::max(1, bufferSize));
     QApplication::processEvents();
     const double before = statusKb("VmRSS");
     resetPeakMemory();
@@ -295,7 +305,7 @@ void pacedRun(benchmark::State& state)
     const QPointF centre = RunForm->Image1->rect().center();
     const QPointF global = RunForm->Image1->mapToGlobal(centre);
     std::vector<double> latencies;
-    double worst = 0;
+    double worst = 0, busy = 0;
     int worstAt = 0;
     Clock::time_point next = Clock::now() + std::chrono::milliseconds(interval);
     for (auto _ : state) {
@@ -304,13 +314,17 @@ void pacedRun(benchmark::State& state)
         QMouseEvent release(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
         run.paints.clear();
         const Clock::time_point start = Clock::now();
-        next = start + std::chrono::milliseconds(interval);
         QApplication::sendEvent(RunForm->Image1, &press);
         if (run.paints.empty()) {
             state.SkipWithError("the next picture was not painted during the press");
             return;
         }
-        const double ms = std::chrono::duration<double, std::milli>(run.paints.front() - start).count();
+        // The subject presses `interval` after the picture appeared; work
+        // the program did on its GUI thread past that moment kept the press
+        // waiting and counts.
+        const double ms = std::chrono::duration<double, std::milli>(run.paints.front() - start).count() + busy;
+        next = run.paints.front() + std::chrono::milliseconds(interval);
+        busy = std::max(0.0, std::chrono::duration<double, std::milli>(Clock::now() - next).count());
         state.SetIterationTime(ms / 1e3);
         latencies.push_back(ms);
         if (ms > worst) {
@@ -335,14 +349,95 @@ void pacedRun(benchmark::State& state)
     state.counters["ahead_waited"] = counts.waited;
     state.counters["loaded_at_press"] = counts.loadedNow;
 }
+// The floor for pacedRun: a plain Qt window at the same size that holds
+// `range(1)` pictures (at least one) of the same files, read by Qt's reader
+// told the fitted size and kept as pixmaps, and shows the next one when
+// pressed, at the same pace and timed the same way. No list, no clock, no
+// decoding during the run: what any Qt program needs to put a picture up.
+class FloorWindow : public QWidget {
+public:
+    std::vector<QPixmap> pictures;
+    size_t current = 0;
+    std::vector<Clock::time_point> paints;
+
+protected:
+    void mousePressEvent(QMouseEvent*) override
+    {
+        current = (current + 1) % pictures.size();
+        repaint();
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::black);
+        if (pictures.empty())
+            return;
+        const QPixmap& p = pictures[current];
+        painter.drawPixmap((width() - p.width()) / 2, (height() - p.height()) / 2, p);
+        paints.push_back(Clock::now());
+    }
+};
+
+void pacedFloor(benchmark::State& state)
+{
+    const int interval = int(state.range(0));
+    const int held = std::max(1, int(state.range(1)));
+    const QStringList files = jpegs({4000, 3000}, 20);
+    FloorWindow window;
+    window.setGeometry(0, 0, 1920, 1080);
+    window.show();
+    QApplication::processEvents();
+    const double before = statusKb("VmRSS");
+    resetPeakMemory();
+    for (int n = 0; n < held; ++n) {
+        QImageReader reader(files[n % files.size()]);
+        reader.setScaledSize(fitRect(reader.size(), window.size()).size());
+        window.pictures.push_back(QPixmap::fromImage(reader.read()));
+    }
+    window.repaint();
+    const QPointF centre = window.rect().center();
+    std::vector<double> latencies;
+    Clock::time_point next = Clock::now() + std::chrono::milliseconds(interval);
+    for (auto _ : state) {
+        idleUntil(next);
+        QMouseEvent press(QEvent::MouseButtonPress, centre, window.mapToGlobal(centre), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        window.paints.clear();
+        const Clock::time_point start = Clock::now();
+        QApplication::sendEvent(&window, &press);
+        if (window.paints.empty()) {
+            state.SkipWithError("the next picture was not painted during the press");
+            return;
+        }
+        const double ms = std::chrono::duration<double, std::milli>(window.paints.front() - start).count();
+        next = window.paints.front() + std::chrono::milliseconds(interval);
+        state.SetIterationTime(ms / 1e3);
+        latencies.push_back(ms);
+    }
+    state.counters["median_ms"] = percentile(latencies, 0.5);
+    state.counters["p99_ms"] = percentile(latencies, 0.99);
+    state.counters["rss_before_MB"] = before / 1024;
+    state.counters["peak_rss_MB"] = statusKb("VmHWM") / 1024;
+}
 } // namespace
 
+BENCHMARK(pacedFloor)
+    ->ArgNames({"press_every_ms", "held"})
+    ->Args({150, 0})
+    ->Args({150, 10})
+    ->Args({150, 100})
+    ->Iterations(kPresses)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(pacedRun)
     ->ArgNames({"press_every_ms", "buffer"})
     ->Args({500, 0})
-    ->Args({500, 1})
+    ->Args({500, 10})
+    ->Args({150, 0})
+    ->Args({150, 10})
+    ->Args({150, 100})
     ->Args({100, 0})
-    ->Args({100, 1})
+    ->Args({100, 10})
     ->Iterations(kPresses)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
@@ -358,5 +453,7 @@ BENCHMARK(pressToBufferedPicture)->Iterations(kPresses)->UseManualTime()->Unit(b
 
 int main(int argc, char** argv)
 {
+    // As the program starts.
+    allocator::keepPicturesApart();
     return runBenchmarks(argc, argv);
 }

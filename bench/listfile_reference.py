@@ -2,7 +2,10 @@
 """Reference figures for the list-file benchmark: the same file read and
 written through Python's csv module, with the same delimiter, quoting
 character and line ends. Prints the best of N runs in seconds, as
-"read <s>" and "write <s>"; Python's start-up is not counted."""
+"read <s>" and "write <s>"; Python's start-up is not counted.
+With "--read-only" first: the file read through the csv module and through
+pandas (every cell as text, as the program keeps it), as "csv <s>" and
+"pandas <s>"."""
 import csv
 import sys
 import time
@@ -29,7 +32,18 @@ def best(runs, action):
     return min(times)
 
 
+def read_pandas(path):
+    import pandas
+    return pandas.read_csv(path, sep=";", quotechar='"', dtype=str, keep_default_na=False,
+                           encoding="utf-8")
+
+
 def main():
+    if sys.argv[1] == "--read-only":
+        path, runs = sys.argv[2], int(sys.argv[3])
+        print("csv", best(runs, lambda: read(path)))
+        print("pandas", best(runs, lambda: read_pandas(path)))
+        return
     path, out, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
     rows = read(path)
     print("records", len(rows) - 1)

@@ -1,6 +1,7 @@
 #include "app/commandline.h"
 #include "app/mainform.h"
 #include "app/windows.h"
+#include "common/allocator.h"
 #include "common/dialogs.h"
 #include "media/mediaplayer.h"
 
@@ -34,6 +35,7 @@ int main(int argc, char* argv[])
     if (answered(parseCommandLine(arguments), argv[0]))
         return 0;
 
+    allocator::keepPicturesApart();
     selectMediaBackend();
     QApplication app(argc, argv);
     // The toolkit has taken its own options (-platform, ...) out by now.
@@ -56,9 +58,13 @@ int main(int argc, char* argv[])
     Q_INIT_RESOURCE(resources);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/flickmarrow.svg")));
     QtDialogs dialogs;
-    createWindows(dialogs);
-    if (!listFile.isEmpty())
+    createMainWindow(dialogs);
+    if (!listFile.isEmpty()) {
+        createOtherWindows();
         MainForm->OpenListAtStart(listFile);
+    } else {
+        createOtherWindowsAfterFirstPaint();
+    }
     MainForm->show();
     const int result = app.exec();
     destroyWindows();

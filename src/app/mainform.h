@@ -102,6 +102,9 @@ public:
     // Shows the current record's picture from the image buffer, loading a
     // new batch on a miss; returns whether the picture is on screen.
     bool FillImageBuffer();
+    // Takes the rest of the batch FillImageBuffer began, after its first
+    // picture is on screen.
+    void FillRestOfImageBuffer();
     static bool IsVideoFile(const QString& fileName);
 
     // Menu handlers: each calls one routine.
@@ -140,4 +143,6 @@ private:
 
     Dialogs& dialogs_;
     StatusLine* statusLabel_ = nullptr;
+    // The files of a batch still to be taken after its first picture.
+    QStringList bufferRest_;
 };

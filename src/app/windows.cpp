@@ -2,10 +2,13 @@
 
 #include "app/aboutform.h"
 #include "app/mainform.h"
+#include "imagelist/stringgrid.h"
 #include "imagelist/labelform.h"
 #include "settings/optionsform.h"
 #include "testrun/runform.h"
 #include "testrun/runlog.h"
+
+#include <QEvent>
 
 TMainForm* MainForm = nullptr;
 TLabelForm* LabelForm = nullptr;
@@ -14,11 +17,17 @@ TRunForm* RunForm = nullptr;
 TAboutForm* AboutForm = nullptr;
 RunLog* ResultsLog = nullptr;
 
-void createWindows(Dialogs& dialogs, const QString& appDir)
+void createMainWindow(Dialogs& dialogs, const QString& appDir)
 {
     // The main window's start-up runs before the other windows exist and so
     // uses none of them.
     MainForm = new TMainForm(dialogs, appDir);
+}
+
+void createOtherWindows()
+{
+    if (RunForm)
+        return;
     LabelForm = new TLabelForm(MainForm);
     OptionsForm = new TOptionsForm(MainForm);
     RunForm = new TRunForm(MainForm);
@@ -26,6 +35,41 @@ void createWindows(Dialogs& dialogs, const QString& appDir)
     // Every run writes its log.
     ResultsLog = new RunLog(runlog::storedFolder());
     RunForm->setRunListener(ResultsLog);
+}
+
+void createWindows(Dialogs& dialogs, const QString& appDir)
+{
+    createMainWindow(dialogs, appDir);
+    createOtherWindows();
+}
+
+namespace {
+// Creates the other windows right after the table's first paint.
+class AfterFirstPaint : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            // Queued: the paint finishes first; input that comes after it
+            // finds the windows there.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    createOtherWindows();
+                    deleteLater();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
+} // namespace
+
+void createOtherWindowsAfterFirstPaint()
+{
+    MainForm->ImageList->viewport()->installEventFilter(new AfterFirstPaint(MainForm));
 }
 
 void destroyWindows()

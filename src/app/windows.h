@@ -22,5 +22,12 @@ extern RunLog* ResultsLog;
 // with a trailing '/' (empty: the folder of the running program); `dialogs`
 // answers every question and file dialog and must outlive the windows.
 void createWindows(Dialogs& dialogs, const QString& appDir = {});
+// The same in two steps: the main window, whose start-up uses no other
+// window, then the others.
+void createMainWindow(Dialogs& dialogs, const QString& appDir = {});
+void createOtherWindows();
+// The other windows once the main window has been drawn for the first time:
+// nothing on that first paint needs them, so the window shows sooner.
+void createOtherWindowsAfterFirstPaint();
 // Deletes them again, last created first.
 void destroyWindows();

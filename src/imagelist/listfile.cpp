@@ -5,9 +5,12 @@
 
 #include <QBuffer>
 #include <QLocale>
+#include <QStringDecoder>
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 
 namespace listfile {
 
@@ -121,6 +124,196 @@ struct QuoteScan {
     bool continues() const { return inside && openedAtFieldStart; }
 };
 
+
+// The reader for a delimiter and a quoting character that are both ASCII,
+// which in UTF-8 and in Windows-1252 alike stand for themselves and nothing
+// else, as do CR, LF and every byte of code 32 or less. It works on the
+// file's bytes in one pass: a row is the run of bytes from its first line to
+// the end of its last (the line ends between belonging to the cell as the
+// file holds them), and each cell is decoded straight from its bytes.
+class ByteReader {
+public:
+    ByteReader(QByteArrayView bytes, char delimiter, char quoting, bool spansLines)
+        : bytes_(bytes), delimiter_(delimiter), quoting_(quoting), spansLines_(spansLines)
+    {
+    }
+
+    // The rows; nothing when a byte that is not UTF-8 turns up while
+    // `utf8` is asked for (the file is then Windows-1252 throughout).
+    std::optional<std::vector<GridRow>> rows(bool utf8)
+    {
+        utf8_ = utf8;
+        std::vector<GridRow> rows;
+        const char* const data = bytes_.data();
+        const qsizetype size = bytes_.size();
+        qsizetype start = 0;
+        bool reserved = false;
+        while (start < size) {
+            const qsizetype end = recordEnd(start);
+            const qsizetype next = end < size ? end + 1 : end;
+            // Every byte is looked at once as UTF-8 while it is in the cache.
+            if (utf8_ && !textfile::isValidUtf8(QByteArrayView(data + start, next - start)))
+                return std::nullopt;
+            qsizetype last = end;
+            if (last > start && data[last - 1] == '\r' && last < size)
+                --last; // the CR of the row's own CR LF
+            rows.push_back(split(start, last));
+            start = next;
+            // Room for the rest, judged from the rows so far.
+            if (!reserved && rows.size() == 4096 && start < size) {
+                rows.reserve(size_t(double(size) / double(start) * 4096 * 1.05) + 16);
+                reserved = true;
+            }
+        }
+        return rows;
+    }
+
+private:
+    // The position of the LF that ends the row starting at `start`, or the
+    // end of the bytes.
+    qsizetype recordEnd(qsizetype start) const
+    {
+        const char* const data = bytes_.data();
+        const qsizetype size = bytes_.size();
+        QuoteBytes scan;
+        bool first = true;
+        qsizetype lineStart = start;
+        for (;;) {
+            const void* found = std::memchr(data + lineStart, '\n', size_t(size - lineStart));
+            const qsizetype lf = found ? static_cast<const char*>(found) - data : size;
+            if (!spansLines_)
+                return lf;
+            qsizetype lineEnd = lf;
+            if (found && lineEnd > lineStart && data[lineEnd - 1] == '\r')
+                --lineEnd;
+            qsizetype from = lineStart, to = lineEnd;
+            if (first) {
+                // The first line is judged as trimmed.
+                while (from < to && static_cast<unsigned char>(data[from]) <= 32)
+                    ++from;
+                while (to > from && static_cast<unsigned char>(data[to - 1]) <= 32)
+                    --to;
+                first = false;
+            }
+            scan.run(data + from, data + to, delimiter_, quoting_);
+            if (!found || !scan.continues())
+                return lf;
+            lineStart = lf + 1;
+            if (lineStart >= size)
+                return size; // a cell still open at the end of the file ends there
+        }
+    }
+
+    // The four cells of the row in bytes [begin, end), as splitLine reads
+    // the row's text.
+    GridRow split(qsizetype begin, qsizetype end)
+    {
+        const char* const data = bytes_.data();
+        while (begin < end && static_cast<unsigned char>(data[begin]) <= 32)
+            ++begin;
+        while (end > begin && static_cast<unsigned char>(data[end - 1]) <= 32)
+            --end;
+        GridRow row;
+        int field = 0;
+        bool inside = false;
+        // The field's text is its pieces between quoting characters; most
+        // fields are one piece and decode straight from the file's bytes.
+        pieces_.clear();
+        qsizetype runStart = begin;
+        const auto addPiece = [&](qsizetype from, qsizetype to) {
+            if (to > from)
+                pieces_.push_back({from, to});
+        };
+        for (qsizetype i = begin; i < end; ++i) {
+            const char c = data[i];
+            if (c == quoting_) {
+                addPiece(runStart, i);
+                if (inside && i + 1 < end && data[i + 1] == quoting_) {
+                    addPiece(i, i + 1); // a doubled quoting character is a literal one
+                    ++i;
+                } else {
+                    inside = !inside;
+                }
+                runStart = i + 1;
+            } else if (!inside && c == delimiter_) {
+                addPiece(runStart, i);
+                row[size_t(field)] = text();
+                pieces_.clear();
+                if (++field == int(row.size()))
+                    return row;
+                runStart = i + 1;
+            }
+        }
+        addPiece(runStart, end);
+        row[size_t(field)] = text();
+        return row;
+    }
+
+    QString decoded(QByteArrayView piece)
+    {
+        if (!utf8_)
+            return textfile::fromWindows1252(piece);
+        // UTF-8 never takes fewer bytes than UTF-16 takes units.
+        QString text(piece.size(), Qt::Uninitialized);
+        const QChar* end = utf8Decoder_.appendToBuffer(text.data(), piece);
+        text.truncate(end - text.constData());
+        return text;
+    }
+
+    // The text of the pieces gathered for one field.
+    QString text()
+    {
+        const char* const data = bytes_.data();
+        if (pieces_.empty())
+            return QString();
+        if (pieces_.size() == 1)
+            return decoded(QByteArrayView(data + pieces_[0].first, pieces_[0].second - pieces_[0].first));
+        joined_.clear();
+        for (const auto& [from, to] : pieces_)
+            joined_.append(data + from, to - from);
+        return decoded(joined_);
+    }
+
+    // QuoteScan over bytes.
+    struct QuoteBytes {
+        bool inside = false;
+        bool fieldStart = true;
+        bool openedAtFieldStart = false;
+
+        void run(const char* p, const char* end, char delimiter, char quoting)
+        {
+            for (; p < end; ++p) {
+                const char c = *p;
+                if (c == quoting) {
+                    if (inside && p + 1 < end && p[1] == quoting) {
+                        ++p;
+                    } else {
+                        if (!inside)
+                            openedAtFieldStart = fieldStart;
+                        inside = !inside;
+                    }
+                    fieldStart = false;
+                } else {
+                    fieldStart = !inside && c == delimiter;
+                }
+            }
+        }
+        bool continues() const { return inside && openedAtFieldStart; }
+    };
+
+    const QByteArrayView bytes_;
+    const char delimiter_;
+    const char quoting_;
+    const bool spansLines_;
+    bool utf8_ = true;
+    // As textfile decodes each line: a mark that starts a cell is a
+    // character of it.
+    QStringDecoder utf8Decoder_{QStringConverter::Utf8,
+                                QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom};
+    std::vector<std::pair<qsizetype, qsizetype>> pieces_;
+    QByteArray joined_;
+};
+
 } // namespace
 
 QChar localeDecimalSeparator()
@@ -219,8 +412,16 @@ void forEachRecord(const QByteArray& bytes, QChar delimiter, QChar quoting,
 
 std::vector<GridRow> read(const QByteArray& bytes, QChar delimiter, QChar quoting)
 {
+    if (delimiter.unicode() < 128 && quoting.unicode() < 128) {
+        QByteArrayView view(bytes);
+        if (view.startsWith("\xEF\xBB\xBF"))
+            view = view.sliced(3);
+        ByteReader reader(view, char(delimiter.unicode()), char(quoting.unicode()), quoting.unicode() > 32);
+        if (std::optional<std::vector<GridRow>> rows = reader.rows(true))
+            return std::move(*rows);
+        return *reader.rows(false);
+    }
     std::vector<GridRow> rows;
-    rows.reserve(size_t(bytes.count('\n')) + 1);
     forEachRecord(bytes, delimiter, quoting,
                   [&](QStringView line) { rows.push_back(splitLine(line, delimiter, quoting)); });
     return rows;

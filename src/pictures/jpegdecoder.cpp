@@ -1,5 +1,6 @@
 // JPEG pictures through libjpeg-turbo, decoded straight into 32-bit rows at
-// the smallest DCT scale that still covers the display size.
+// the smallest DCT scale (in eighths) that still covers the display size,
+// then scaled smoothly once to it.
 #include "pictures/picturedecoders.h"
 
 #include <QTransform>
@@ -86,7 +87,7 @@ bool readHeader(JpegJob* job)
     return true;
 }
 
-bool prepareOutput(JpegJob* job, unsigned denom)
+bool prepareOutput(JpegJob* job, unsigned eighths)
 {
     if (setjmp(job->err.jump))
         return false;
@@ -95,8 +96,8 @@ bool prepareOutput(JpegJob* job, unsigned denom)
     // Adobe's encoders store CMYK inverted and say so with their marker.
     job->inverted = job->cmyk && c.saw_Adobe_marker;
     c.out_color_space = job->cmyk ? JCS_CMYK : kOutputSpace;
-    c.scale_num = 1;
-    c.scale_denom = denom;
+    c.scale_num = eighths;
+    c.scale_denom = 8;
     jpeg_calc_output_dimensions(&c);
     return true;
 }
@@ -193,20 +194,21 @@ QString jobError(const JpegJob& job)
 
 } // namespace
 
-unsigned jpegScaleDenominator(QSize picture, QSize needed)
+unsigned jpegScaleEighths(QSize picture, QSize needed)
 {
     if (needed.isEmpty() || picture.isEmpty())
-        return 1;
-    for (unsigned denom : {8u, 4u, 2u}) {
-        const unsigned w = (unsigned(picture.width()) + denom - 1) / denom;
-        const unsigned h = (unsigned(picture.height()) + denom - 1) / denom;
+        return 8;
+    // libjpeg rounds the scaled size up, as here.
+    for (unsigned eighths = 1; eighths < 8; ++eighths) {
+        const unsigned w = (unsigned(picture.width()) * eighths + 7) / 8;
+        const unsigned h = (unsigned(picture.height()) * eighths + 7) / 8;
         if (w >= unsigned(needed.width()) && h >= unsigned(needed.height()))
-            return denom;
+            return eighths;
     }
-    return 1;
+    return 8;
 }
 
-LoadedPicture decodeJpeg(QByteArrayView data, const QSize& target)
+LoadedPicture decodeJpeg(QByteArrayView data, const QSize& target, QByteArray* owner)
 {
     JpegJob job;
     std::memset(&job.cinfo, 0, sizeof job.cinfo);
@@ -239,16 +241,39 @@ LoadedPicture decodeJpeg(QByteArrayView data, const QSize& target)
     QSize needed = target.isEmpty() ? QSize() : fitRect(shown, target).size();
     if (swap)
         needed.transpose();
-    if (!prepareOutput(&job, jpegScaleDenominator(QSize(int(width), int(height)), needed)))
+    if (!prepareOutput(&job, jpegScaleEighths(QSize(int(width), int(height)), needed)))
         return failure(jobError(job));
 
     const unsigned outW = job.cinfo.output_width, outH = job.cinfo.output_height;
     QImage image(int(outW), int(outH), QImage::Format_RGB32);
     if (image.isNull())
         return failure(QStringLiteral("Not enough memory for the JPEG picture"));
-    std::vector<unsigned char> cmykRow(job.cmyk ? std::size_t(outW) * 4 : 0);
-    if (!decodeRows(&job, image.bits(), image.bytesPerLine(), cmykRow.data(), outW, outH))
-        return failure(jobError(job));
+    {
+        std::vector<unsigned char> cmykRow(job.cmyk ? std::size_t(outW) * 4 : 0);
+        if (!decodeRows(&job, image.bits(), image.bytesPerLine(), cmykRow.data(), outW, outH))
+            return failure(jobError(job));
+    }
+    // The decoder's own memory, and the file's bytes when they are ours to
+    // free, go before the picture is scaled.
+    jpeg_destroy_decompress(&job.cinfo);
+    job.created = false;
+    if (owner)
+        *owner = QByteArray();
+    // Scaled before it is turned, so that only the small picture is turned;
+    // to the size that fitting the turned decode would give.
+    if (!target.isEmpty()) {
+        QSize decoded{int(outW), int(outH)};
+        if (swap)
+            decoded.transpose();
+        QSize fit = fitRect(decoded, target).size();
+        if (swap)
+            fit.transpose();
+        if (!fit.isEmpty() && fit != image.size()) {
+            image = image.scaled(fit, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            if (image.isNull())
+                return failure(QStringLiteral("Not enough memory to scale the picture"));
+        }
+    }
     return fitted(applyOrientation(image, orientation), target);
 }
 

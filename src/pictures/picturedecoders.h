@@ -4,6 +4,7 @@
 // public header so the fuzz targets and the benchmark can reach them.
 #include "pictures/pictureloader.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
@@ -27,17 +28,20 @@ QString formatName(Format format);
 
 // Decodes `data` as `format`, scaled to fit `target` (empty: natural size).
 // Content of another format is refused with a message naming both.
-LoadedPicture decodePicture(QByteArrayView data, Format format, const QSize& target);
+// `owner`, when given, holds the bytes of `data`; a decoder that is done
+// with them before it scales frees them, so they and the scaled picture are
+// never held at once.
+LoadedPicture decodePicture(QByteArrayView data, Format format, const QSize& target, QByteArray* owner = nullptr);
 
-LoadedPicture decodeJpeg(QByteArrayView data, const QSize& target);
+LoadedPicture decodeJpeg(QByteArrayView data, const QSize& target, QByteArray* owner = nullptr);
 LoadedPicture decodeBmp(QByteArrayView data, const QSize& target);
 LoadedPicture decodeIco(QByteArrayView data, const QSize& target);
 LoadedPicture decodeWmf(QByteArrayView data, const QSize& target);
 LoadedPicture decodeEmf(QByteArrayView data, const QSize& target);
 
-// The JPEG decoder's DCT scale 1/n: the coarsest of 1/8, 1/4 and 1/2 (the
-// scales with SIMD paths) whose output still covers `needed`, else 1.
-unsigned jpegScaleDenominator(QSize picture, QSize needed);
+// The JPEG decoder's DCT scale n/8: the smallest n from 1 to 8 whose output
+// still covers `needed`, else 8 (full size; larger is one smooth scale).
+unsigned jpegScaleEighths(QSize picture, QSize needed);
 
 // Shared helpers.
 LoadedPicture failure(const QString& message);

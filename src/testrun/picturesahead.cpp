@@ -8,6 +8,7 @@
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
+#include <cstdio>
 
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -118,6 +119,30 @@ QThreadPool& backgroundPool()
     }();
     Q_UNUSED(once);
     return pool;
+}
+
+qint64 stagingBudget(qint64 physicalBytes, qint64 availableBytes)
+{
+    return std::max(kStagingBudgetBytes, std::min(physicalBytes / 4, availableBytes / 2));
+}
+
+qint64 machineStagingBudget()
+{
+    const qint64 page = ::sysconf(_SC_PAGESIZE);
+    const qint64 physical = qint64(::sysconf(_SC_PHYS_PAGES)) * page;
+    // What the kernel could hand out without swapping, cache included.
+    qint64 available = 0;
+    if (FILE* meminfo = std::fopen("/proc/meminfo", "re")) {
+        char line[128];
+        long long kib = 0;
+        while (std::fgets(line, sizeof line, meminfo))
+            if (std::sscanf(line, "MemAvailable: %lld kB", &kib) == 1) {
+                available = qint64(kib) * 1024;
+                break;
+            }
+        std::fclose(meminfo);
+    }
+    return stagingBudget(std::max<qint64>(physical, 0), available);
 }
 
 int stagingLimit(const QSize& target, qint64 budgetBytes)
@@ -266,7 +291,8 @@ BatchStager::~BatchStager()
 void BatchStager::stage(const QStringList& files, const QSize& target)
 {
     std::vector<std::shared_ptr<DecodeJob>> before = std::exchange(jobs_, {});
-    const qsizetype count = target.isEmpty() ? 0 : std::min<qsizetype>(files.size(), stagingLimit(target, budget_));
+    const qint64 budget = budget_ > 0 ? budget_ : machineStagingBudget();
+    const qsizetype count = target.isEmpty() ? 0 : std::min<qsizetype>(files.size(), stagingLimit(target, budget));
     for (qsizetype i = 0; i < count; ++i) {
         const FileStamp stamp = stampFile(files[i]);
         if (!stamp.exists)
@@ -350,6 +376,32 @@ QList<Decoded> BatchStager::take(const QStringList& files, const QSize& target)
         }
     }
     return results;
+}
+
+Decoded BatchStager::takeFirst(const QStringList& files, const QSize& target)
+{
+    if (files.isEmpty())
+        return {};
+    const FileStamp stamp = stampFile(files.front());
+    auto found = std::find_if(jobs_.begin(), jobs_.end(), [&](const std::shared_ptr<DecodeJob>& job) {
+        return job && job->matches(stamp, target);
+    });
+    if (found != jobs_.end()) {
+        const std::shared_ptr<DecodeJob> job = *found;
+        jobs_.erase(found);
+        // One not started yet is decoded here, at once, as take() would.
+        if (!job->claim()) {
+            if (!job->finished())
+                ++counts_.waited;
+            Decoded decoded = waitFor(*job, waiting_);
+            if (decoded.stamp == stamp) {
+                ++counts_.used;
+                return decoded;
+            }
+        }
+    }
+    ++counts_.loadedNow;
+    return decodeStamped(decoder_, files.front(), target);
 }
 
 void BatchStager::clear()

@@ -54,10 +54,15 @@ QThreadPool& nextPicturePool();
 void yieldToThePresentation();
 
 // Memory the staged pictures of the next batch may take, counting each as a
-// picture that fills the whole target size at 4 bytes a pixel.
+// picture that fills the whole target size at 4 bytes a pixel: a quarter of
+// the machine's memory, and no more than half of what is available now, but
+// never less than kStagingBudgetBytes.
 constexpr qint64 kStagingBudgetBytes = 512ll * 1024 * 1024;
+qint64 stagingBudget(qint64 physicalBytes, qint64 availableBytes);
+// The same for this machine as it is now.
+qint64 machineStagingBudget();
 // How many pictures of `target` size fit the staging budget (at least one).
-int stagingLimit(const QSize& target, qint64 budgetBytes = kStagingBudgetBytes);
+int stagingLimit(const QSize& target, qint64 budgetBytes);
 
 // One file to decode at one size, shared by the thread that decodes it and
 // the one that wants it. Whoever claims it first decodes it; the other waits.
@@ -143,8 +148,8 @@ private:
 // presented.
 class BatchStager {
 public:
-    explicit BatchStager(Decoder decoder = decodeForBuffer, QThreadPool* pool = nullptr,
-                         qint64 budgetBytes = kStagingBudgetBytes);
+    // A budget of 0 follows the machine's memory (machineStagingBudget).
+    explicit BatchStager(Decoder decoder = decodeForBuffer, QThreadPool* pool = nullptr, qint64 budgetBytes = 0);
     ~BatchStager();
     BatchStager(const BatchStager&) = delete;
     BatchStager& operator=(const BatchStager&) = delete;
@@ -157,6 +162,10 @@ public:
     // (imagebuffer::loadAll): staged pictures whose files are unchanged, the
     // rest decoded now side by side. The staging is emptied.
     QList<Decoded> take(const QStringList& files, const QSize& target);
+    // The first of `files` alone, as take() gives it, waiting for nothing
+    // else; what is staged for the others stays staged for the take() of
+    // the rest.
+    Decoded takeFirst(const QStringList& files, const QSize& target);
     void clear();
 
     // The files staged, as given to stage(), and their size.

@@ -142,9 +142,13 @@ bool TMainForm::ShowCurrentImage()
         RunForm->TimeSaved = false;
         if (!shown) {
             RunForm->pictureNotShown();
+            FillRestOfImageBuffer();
             return true;
         }
         RunForm->presentPicture();
+        // With the picture on its way to the screen, the rest of a batch
+        // begun at this record.
+        FillRestOfImageBuffer();
         return true;
     } catch (...) {
         setStatus(QString::fromLatin1(kOpenError));
@@ -156,6 +160,9 @@ bool TMainForm::ShowCurrentImage()
 bool TMainForm::FillImageBuffer()
 {
     try {
+        // A batch left unfinished (the visit that began it was cut short)
+        // is completed first, so the lookup sees all of it.
+        FillRestOfImageBuffer();
         const int row = ImageList->selection().top;
         if (!isRecordRow(*ImageList, row))
             return false;
@@ -175,36 +182,61 @@ bool TMainForm::FillImageBuffer()
         files.clear();
         stamps.clear();
         const QStringList batch = imagebuffer::batchFiles(*ImageList, row, bufferSize);
-        // Staged while the batch before was presented, as far as the files
-        // are unchanged, the rest decoded now side by side; then taken in
-        // list order, so that a picture that fails ends the batch where
-        // loading one by one would have.
-        const QList<ahead::Decoded> loaded = RunForm->ahead().stager().take(batch, RunForm->displaySize());
-        for (qsizetype i = 0; i < batch.size(); ++i) {
-            if (!loaded[i].picture.ok()) {
-                setStatus(QString::fromLatin1(kBufferError));
-                // The current record's picture loaded before the failing
-                // one: the subject sees it, and it is timed.
-                if (i == 0)
-                    return false;
-                RunForm->setPicture(pictures[0]);
-                RunForm->pictureLoaded(false);
-                return true;
-            }
-            pictures << loaded[i].picture.image;
-            files << batch[i];
-            stamps << loaded[i].stamp;
-        }
-        bufferDisplay->setPlainText(imagebuffer::displayLines(files, pictures.size()).join(QLatin1Char('\n')));
         // The batch begins with the current record: shown unless its file
         // was missing and the batch is empty.
-        if (pictures.isEmpty())
+        if (batch.isEmpty()) {
+            bufferDisplay->setPlainText(imagebuffer::displayLines(files, 0).join(QLatin1Char('\n')));
             return false;
+        }
+        // The subject waits for the current record's picture only: it is
+        // taken (staged while the batch before was presented, or decoded
+        // now) and shown; the rest of the batch is taken once it is on
+        // screen (FillRestOfImageBuffer).
+        const ahead::Decoded first = RunForm->ahead().stager().takeFirst(batch, RunForm->displaySize());
+        if (!first.picture.ok()) {
+            setStatus(QString::fromLatin1(kBufferError));
+            return false;
+        }
+        pictures << first.picture.image;
+        files << batch[0];
+        stamps << first.stamp;
+        bufferRest_ = batch.mid(1);
         RunForm->setPicture(pictures[0]);
         RunForm->pictureLoaded(false);
+        if (bufferRest_.isEmpty())
+            bufferDisplay->setPlainText(imagebuffer::displayLines(files, pictures.size()).join(QLatin1Char('\n')));
         return true;
     } catch (...) {
         setStatus(QString::fromLatin1(kBufferError));
         return false;
+    }
+}
+
+void TMainForm::FillRestOfImageBuffer()
+{
+    if (bufferRest_.isEmpty())
+        return;
+    const QStringList rest = std::exchange(bufferRest_, {});
+    try {
+        QList<QImage>& pictures = RunForm->BufferedPictures;
+        QStringList& files = RunForm->BufferedFiles;
+        QList<FileStamp>& stamps = RunForm->BufferedStamps;
+        // Staged as far as the files are unchanged, the rest decoded now side
+        // by side; then taken in list order, so that a picture that fails
+        // ends the batch where loading one by one would have, with the same
+        // message and the buffer display as it was.
+        const QList<ahead::Decoded> loaded = RunForm->ahead().stager().take(rest, RunForm->displaySize());
+        for (qsizetype i = 0; i < rest.size(); ++i) {
+            if (!loaded[i].picture.ok()) {
+                setStatus(QString::fromLatin1(kBufferError));
+                return;
+            }
+            pictures << loaded[i].picture.image;
+            files << rest[i];
+            stamps << loaded[i].stamp;
+        }
+        bufferDisplay->setPlainText(imagebuffer::displayLines(files, pictures.size()).join(QLatin1Char('\n')));
+    } catch (...) {
+        setStatus(QString::fromLatin1(kBufferError));
     }
 }

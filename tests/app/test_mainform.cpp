@@ -4,6 +4,7 @@
 #include "imagelist/labelform.h"
 #include "settings/optionsform.h"
 #include "testrun/runform.h"
+#include "testrun/runlog.h"
 #include "support/appfixture.h"
 #include "support/appfont.h"
 #include "support/testmain.h"
@@ -281,6 +282,25 @@ private slots:
         createWindows(dialogs, prefix.filePath(QStringLiteral("bin")) + '/');
         MainForm->Help2Click();
         QCOMPARE(dialogs.documents, QStringList{guide});
+        QCOMPARE(MainForm->statusText(), QStringLiteral("New list created."));
+        destroyWindows();
+        QDir::setCurrent(oldCwd);
+    }
+
+    void otherWindowsComeRightAfterTheFirstPaint()
+    {
+        // As the program starts without a list: the main window alone until
+        // it has been drawn, then every other window, the run log wired.
+        QTemporaryDir programDir;
+        const QString oldCwd = QDir::currentPath();
+        ScriptedDialogs dialogs;
+        createMainWindow(dialogs, programDir.path() + '/');
+        createOtherWindowsAfterFirstPaint();
+        QVERIFY(!LabelForm && !OptionsForm && !RunForm && !AboutForm && !ResultsLog);
+        MainForm->show();
+        QTRY_VERIFY(RunForm);
+        QVERIFY(LabelForm && OptionsForm && AboutForm && ResultsLog);
+        QCOMPARE(RunForm->runListener(), static_cast<runevents::Listener*>(ResultsLog));
         QCOMPARE(MainForm->statusText(), QStringLiteral("New list created."));
         destroyWindows();
         QDir::setCurrent(oldCwd);

@@ -212,6 +212,50 @@ private slots:
         QCOMPARE(listfile::read(bytes, kSemicolon, blankQuoting ? QChar(' ') : kDoubleQuote), rows);
     }
 
+    // The reader works on the file's bytes; the text path (each row's text,
+    // split by splitLine) states the rules. Both must agree on every file
+    // made of the pieces the rules turn on, in UTF-8 and in Windows-1252.
+    void readAgreesWithTheTextRules_data()
+    {
+        QTest::addColumn<QChar>("delimiter");
+        QTest::addColumn<QChar>("quoting");
+        QTest::newRow("semicolon, double quote") << kSemicolon << kDoubleQuote;
+        QTest::newRow("tab, apostrophe") << QChar('\t') << QChar('\'');
+        QTest::newRow("blank quoting") << kSemicolon << QChar(' ');
+        QTest::newRow("one character for both") << kDoubleQuote << kDoubleQuote;
+        QTest::newRow("line end as delimiter") << QChar('\r') << kDoubleQuote;
+    }
+    void readAgreesWithTheTextRules()
+    {
+        QFETCH(QChar, delimiter);
+        QFETCH(QChar, quoting);
+        const QList<QByteArray> pieces{";", "\"", "\"\"", "\t", "'", " ", "\r\n", "\n", "\r", "a", "42",
+                                       "\xC3\xA4", "\xE2\x82\xAC", "\xEF\xBB\xBF", "\x01", "\x9D"};
+        quint32 seed = 24;
+        const auto next = [&seed](quint32 below) {
+            seed = seed * 1664525u + 1013904223u;
+            return (seed >> 8) % below;
+        };
+        for (int file = 0; file < 3000; ++file) {
+            QByteArray bytes;
+            const quint32 count = next(40);
+            for (quint32 i = 0; i < count; ++i) {
+                const QByteArray& piece = pieces[qsizetype(next(quint32(pieces.size())))];
+                // Most files are UTF-8 throughout; a few get a stray byte.
+                if (piece == "\x9D" && file % 4 != 0)
+                    continue;
+                bytes += piece;
+            }
+            std::vector<GridRow> expected;
+            listfile::forEachRecord(bytes, delimiter, quoting, [&](QStringView record) {
+                expected.push_back(listfile::splitLine(record, delimiter, quoting));
+            });
+            const std::vector<GridRow> rows = listfile::read(bytes, delimiter, quoting);
+            if (rows != expected)
+                QFAIL(qPrintable(QStringLiteral("file %1: %2").arg(file).arg(QString::fromLatin1(bytes.toHex(' ')))));
+        }
+    }
+
     void readFileRefusesWhatIsNoList()
     {
         QTemporaryDir dir;

@@ -77,48 +77,69 @@ private slots:
         QCOMPARE(shown.image.size(), turned ? QSize(200, 400) : QSize(400, 200));
     }
 
-    void scaleDenominator_data()
+    void scaleEighths_data()
     {
         QTest::addColumn<QSize>("picture");
         QTest::addColumn<QSize>("needed");
-        QTest::addColumn<int>("denominator");
-        QTest::newRow("eighth exactly covers") << QSize(1600, 1200) << QSize(200, 150) << 8;
-        QTest::newRow("one pixel more needs a quarter") << QSize(1600, 1200) << QSize(201, 150) << 4;
-        QTest::newRow("12 MP to full HD") << QSize(4000, 3000) << QSize(1440, 1080) << 2;
-        QTest::newRow("24 MP to full HD") << QSize(6000, 4000) << QSize(1620, 1080) << 2;
-        QTest::newRow("rounded up sizes count") << QSize(1001, 1001) << QSize(126, 126) << 8;
-        QTest::newRow("enlarged picture") << QSize(1000, 500) << QSize(1600, 800) << 1;
-        QTest::newRow("same size") << QSize(1024, 768) << QSize(1024, 768) << 1;
-        QTest::newRow("natural size wanted") << QSize(4000, 3000) << QSize() << 1;
+        QTest::addColumn<int>("eighths");
+        QTest::newRow("eighth exactly covers") << QSize(1600, 1200) << QSize(200, 150) << 1;
+        QTest::newRow("one pixel more needs two eighths") << QSize(1600, 1200) << QSize(201, 150) << 2;
+        QTest::newRow("12 MP to full HD") << QSize(4000, 3000) << QSize(1440, 1080) << 3;
+        QTest::newRow("24 MP to full HD") << QSize(6000, 4000) << QSize(1620, 1080) << 3;
+        QTest::newRow("the height decides") << QSize(4000, 3000) << QSize(1000, 1126) << 4;
+        QTest::newRow("rounded up sizes count") << QSize(1001, 1001) << QSize(126, 126) << 1;
+        QTest::newRow("seven eighths") << QSize(800, 800) << QSize(700, 700) << 7;
+        QTest::newRow("enlarged picture") << QSize(1000, 500) << QSize(1600, 800) << 8;
+        QTest::newRow("same size") << QSize(1024, 768) << QSize(1024, 768) << 8;
+        QTest::newRow("natural size wanted") << QSize(4000, 3000) << QSize() << 8;
     }
-    void scaleDenominator()
+    void scaleEighths()
     {
         QFETCH(QSize, picture);
         QFETCH(QSize, needed);
-        QFETCH(int, denominator);
-        QCOMPARE(int(pictures::jpegScaleDenominator(picture, needed)), denominator);
+        QFETCH(int, eighths);
+        QCOMPARE(int(pictures::jpegScaleEighths(picture, needed)), eighths);
     }
 
-    // A reduced decode shows the same picture as a full decode scaled down.
+    // A reduced decode shows the same picture, at the same size, as a full
+    // decode scaled down.
+    void reducedDecodeMatchesFullDecode_data()
+    {
+        QTest::addColumn<QSize>("target");
+        QTest::addColumn<QSize>("expected");
+        QTest::newRow("two eighths") << QSize(120, 120) << QSize(120, 90);
+        QTest::newRow("three eighths, rounded") << QSize(290, 290) << QSize(290, 217);
+        QTest::newRow("seven eighths") << QSize(650, 480) << QSize(640, 480);
+    }
     void reducedDecodeMatchesFullDecode()
     {
+        QFETCH(QSize, target);
+        QFETCH(QSize, expected);
         QImage source(800, 600, QImage::Format_RGB32);
         for (int y = 0; y < 600; ++y)
             for (int x = 0; x < 800; ++x)
                 source.setPixel(x, y, qRgb(x * 255 / 800, y * 255 / 600, (x + y) % 256 < 128 ? 40 : 200));
         const QByteArray file = fixtures::jpeg(source);
-        const LoadedPicture small = pictures::decodeJpeg(file, QSize(120, 120));
+        const LoadedPicture small = pictures::decodeJpeg(file, target);
         QVERIFY2(small.ok(), qPrintable(small.error));
-        QCOMPARE(small.image.size(), QSize(120, 90));
-        const QImage reference = QImage::fromData(file).scaled(120, 90, Qt::IgnoreAspectRatio,
+        QCOMPARE(small.image.size(), expected);
+        const QImage reference = QImage::fromData(file).scaled(expected, Qt::IgnoreAspectRatio,
                                                                Qt::SmoothTransformation);
         qint64 diff = 0;
-        for (int y = 0; y < 90; ++y)
-            for (int x = 0; x < 120; ++x) {
+        for (int y = 0; y < expected.height(); ++y)
+            for (int x = 0; x < expected.width(); ++x) {
                 const QRgb a = small.image.pixel(x, y), b = reference.pixel(x, y);
                 diff += qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b));
             }
-        QVERIFY2(diff / (120 * 90 * 3) < 8, qPrintable(QString::number(diff / (120 * 90 * 3))));
+        const qint64 mean = diff / (qint64(expected.width()) * expected.height() * 3);
+        QVERIFY2(mean < 8, qPrintable(QString::number(mean)));
+        // Given the file's bytes to free once read, the loader frees them
+        // and makes the same picture.
+        QByteArray owned = file;
+        owned.detach();
+        const LoadedPicture freed = pictures::decodeJpeg(owned, target, &owned);
+        QVERIFY(owned.isNull());
+        QCOMPARE(freed.image, small.image);
     }
 
     // libjpeg only warns about these; the loader must call them failures,

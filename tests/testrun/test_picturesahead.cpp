@@ -404,9 +404,76 @@ private slots:
 
     void stagingIsBoundedByMemory()
     {
-        QCOMPARE(stagingLimit({1920, 1080}), 64);
-        QCOMPARE(stagingLimit({3840, 2160}), 16);
-        QCOMPARE(stagingLimit({20000, 20000}), 1);
+        QCOMPARE(stagingLimit({1920, 1080}, kStagingBudgetBytes), 64);
+        QCOMPARE(stagingLimit({3840, 2160}, kStagingBudgetBytes), 16);
+        QCOMPARE(stagingLimit({20000, 20000}, kStagingBudgetBytes), 1);
+    }
+
+    void stagingBudgetFollowsTheMachine_data()
+    {
+        constexpr qint64 GiB = qint64(1) << 30;
+        QTest::addColumn<qint64>("physical");
+        QTest::addColumn<qint64>("available");
+        QTest::addColumn<qint64>("budget");
+        QTest::newRow("a quarter of the machine") << 24 * GiB << 20 * GiB << 6 * GiB;
+        QTest::newRow("half of what is free") << 24 * GiB << 4 * GiB << 2 * GiB;
+        QTest::newRow("never below the fixed floor") << 1 * GiB << GiB / 4 << kStagingBudgetBytes;
+        QTest::newRow("nothing known") << qint64(0) << qint64(0) << kStagingBudgetBytes;
+    }
+    void stagingBudgetFollowsTheMachine()
+    {
+        QFETCH(qint64, physical);
+        QFETCH(qint64, available);
+        QFETCH(qint64, budget);
+        QCOMPARE(stagingBudget(physical, available), budget);
+        // A buffer of 255 full HD pictures is staged whole on a 24 GiB machine at rest.
+        if (QTest::currentDataTag() == QByteArray("a quarter of the machine"))
+            QVERIFY(stagingLimit({1920, 1080}, budget) >= 255);
+    }
+
+    void firstPictureOfABatchWaitsForNoOther_data()
+    {
+        QTest::addColumn<bool>("staged");
+        QTest::newRow("staged") << true;
+        QTest::newRow("nothing staged") << false;
+    }
+    void firstPictureOfABatchWaitsForNoOther()
+    {
+        // The second file's decode is held until the first picture has been
+        // taken: takeFirst must not wait for it, and the rest then comes
+        // from what was staged, in order.
+        QFETCH(bool, staged);
+        QTemporaryDir dir;
+        const QStringList files{writePicture(dir.filePath("a.bmp"), Qt::red),
+                                writePicture(dir.filePath("b.bmp"), Qt::green),
+                                writePicture(dir.filePath("c.bmp"), Qt::blue)};
+        auto firstTaken = std::make_shared<QSemaphore>();
+        Counted counted;
+        counted.inner = [firstTaken, held = files[1]](const QString& f, const QSize& t) {
+            if (f == held && !firstTaken->tryAcquire(1, 10000))
+                return LoadedPicture{{}, QStringLiteral("held too long")};
+            return decodeForBuffer(f, t);
+        };
+        QThreadPool pool;
+        pool.setMaxThreadCount(2);
+        BatchStager stager(counted.decoder(), &pool);
+        if (staged) {
+            stager.stage(files, kArea);
+            // a and c decoded, b held.
+            QVERIFY(spinUntil([&] { return stager.stagedDone() == 2; }));
+        }
+        const Decoded first = stager.takeFirst(files, kArea);
+        QCOMPARE(centre(first.picture.image), QColor(Qt::red));
+        QCOMPARE(first.stamp, stampFile(files[0]));
+        QCOMPARE(stager.stagedFiles(), staged ? files.mid(1) : QStringList());
+        firstTaken->release(2);
+        const QList<Decoded> rest = stager.take(files.mid(1), kArea);
+        settle(pool);
+        QCOMPARE(rest.size(), 2);
+        QCOMPARE(centre(rest[0].picture.image), QColor(Qt::green));
+        QCOMPARE(centre(rest[1].picture.image), QColor(Qt::blue));
+        QCOMPARE(counted.count(), 3);
+        QCOMPARE(stager.counts().used, staged ? 3 : 0);
     }
 
     void nextMissIsTheFirstRowNotHeld()
