@@ -105,15 +105,4 @@ Parsed parse(const QByteArray& bytes)
     return parsed;
 }
 
-QString csvCell(const QString& cell)
-{
-    const bool quote = cell.contains(QLatin1Char(',')) || cell.contains(QLatin1Char('"'))
-        || cell.contains(QLatin1Char('\r')) || cell.contains(QLatin1Char('\n'));
-    if (!quote)
-        return cell;
-    QString quoted = cell;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
 } // namespace logreader

@@ -34,8 +34,4 @@ struct Parsed {
 // completely empty line is skipped.
 Parsed parse(const QByteArray& bytes);
 
-// A cell as the program writes it: quoted when it holds a comma, a quotation
-// mark or a line end.
-QString csvCell(const QString& cell);
-
 } // namespace logreader

@@ -1,6 +1,7 @@
 #include "results/runresults.h"
 
 #include "common/textfile.h"
+#include "testrun/runlog.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -264,7 +265,7 @@ QByteArray statsCsv(const Results& results)
     QList<Stats> rows = results.labels;
     rows << results.all;
     for (const Stats& s : rows) {
-        const QStringList cells = {logreader::csvCell(s.label), QString::number(s.n), numberCell(s.mean),
+        const QStringList cells = {runlog::cell(s.label), QString::number(s.n), numberCell(s.mean),
                                    numberCell(s.median), numberCell(s.sd), numberCell(s.min), numberCell(s.max),
                                    QString::number(s.anticipations), QString::number(results.thresholdMs)};
         text += cells.join(QLatin1Char(',')) + QStringLiteral("\r\n");

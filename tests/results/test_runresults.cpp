@@ -3,6 +3,7 @@
 #include "results/logreader.h"
 #include "results/resultsplot.h"
 #include "results/runresults.h"
+#include "testrun/runlog.h"
 
 #include <QTemporaryDir>
 
@@ -73,7 +74,7 @@ private slots:
         for (const QStringList& row : rows) {
             QStringList cells;
             for (const QString& cell : row)
-                cells << logreader::csvCell(cell);
+                cells << runlog::cell(cell);
             bytes += cells.join(',').toUtf8() + "\r\n";
         }
         QCOMPARE(logreader::parse(bytes).table.rows, rows);
