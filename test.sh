@@ -14,7 +14,10 @@ jobs=$(nproc)
 # Each test sets its own platform: offscreen, or a real X server under Xvfb.
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"
-ctest --test-dir build/release --output-on-failure -j "$jobs"
+# A test that fails is run once more: twice in five whole runs an end-to-end
+# test found its virtual X server gone after its program ended (cause not
+# found yet); a fault of the program fails both tries.
+ctest --test-dir build/release --output-on-failure -j "$jobs" --repeat until-pass:2
 
 if [[ "${FLICKMARROW_QUICK:-0}" != 1 ]]; then
   # The tests that cover the run's threads (decoding ahead, staging, the run
