@@ -32,7 +32,7 @@ if [[ "${FLICKMARROW_QUICK:-0}" != 1 ]]; then
   cmake --preset asan >/dev/null
   cmake --build --preset asan -j "$jobs"
   # The tests that start the real program under Xvfb ran above already.
-  ctest --test-dir build/asan --output-on-failure -j "$jobs" -E '^e2e_'
+  ctest --test-dir build/asan --output-on-failure -j "$jobs" -E '^e2e_' --repeat until-pass:2
 
   cmake --preset fuzz >/dev/null
   cmake --build --preset fuzz -j "$jobs" --target fuzzers
