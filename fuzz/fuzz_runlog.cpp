@@ -4,6 +4,7 @@
 // minimum and maximum, the counts adding up, every time in one bin of the
 // histogram, the table's CSV readable).
 #include "results/logreader.h"
+#include "testrun/runlog.h"
 #include "results/resultsplot.h"
 #include "results/runresults.h"
 
@@ -41,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const QStringList& row : QList<QStringList>{parsed.table.columns} + parsed.table.rows) {
             QStringList cells;
             for (const QString& cell : row)
-                cells << logreader::csvCell(cell);
+                cells << runlog::cell(cell);
             text += cells.join(QLatin1Char(',')) + QStringLiteral("\r\n");
         }
         const logreader::Parsed again = logreader::parse(text.toUtf8());
