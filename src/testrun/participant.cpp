@@ -73,6 +73,8 @@ TParticipantForm::TParticipantForm(QWidget* parent)
     codeEdit = new QLineEdit(this);
     codeEdit->setObjectName(QStringLiteral("codeEdit"));
     codeEdit->setMaxLength(participant::kMaxLength);
+    // Room for a usual code at a glance.
+    codeEdit->setMinimumWidth(codeEdit->fontMetrics().averageCharWidth() * 24);
     form->addRow(QStringLiteral("Participant code:"), codeEdit);
     layout->addLayout(form);
     buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
