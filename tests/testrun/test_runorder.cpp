@@ -5,7 +5,6 @@
 #include "testrun/participant.h"
 #include "testrun/reactiontime.h"
 #include "testrun/runahead.h"
-#include "testrun/runlog.h"
 #include "testrun/runorder.h"
 
 #include <QAction>
