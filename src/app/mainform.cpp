@@ -12,6 +12,8 @@
 #include "results/resultscommands.h"
 #include "settings/optionsform.h"
 #include "testrun/mergelogs.h"
+#include "testrun/participant.h"
+#include "testrun/runorder.h"
 #include "testrun/runlog.h"
 
 #include <QAction>
@@ -32,6 +34,7 @@ const char* const kQuitQuestion = "All changes will be lost. Do you really want 
 const char* const kHelpFile = "usersGuide.pdf";
 const char* const kHelpError = "Error opening help file!";
 const char* const kConfigError = "Error loading configurations!";
+const char* const kOptionError = "Error saving option!";
 } // namespace
 
 TMainForm::TMainForm(Dialogs& dialogs, const QString& appDir)
@@ -151,6 +154,15 @@ void TMainForm::buildMenu()
     ShowResults1 = item(Run1, "ShowResults1", QStringLiteral("Show &Results"), QKeySequence(), &TMainForm::ShowResults1Click);
     ShowResultsButton = resultscommands::addButton(MainStatusBar, ShowResults1);
     Run1->addSeparator();
+    // Kept per user, apart from the configuration file.
+    RandomOrder1 = item(Run1, "RandomOrder1", QStringLiteral("Random &Order"), QKeySequence(), &TMainForm::RandomOrder1Click);
+    RandomOrder1->setCheckable(true);
+    RandomOrder1->setChecked(runorder::storedRandomOrder());
+    AskParticipant1 = item(Run1, "AskParticipant1", QStringLiteral("Ask for a &participant code before each run"),
+                           QKeySequence(), &TMainForm::AskParticipant1Click);
+    AskParticipant1->setCheckable(true);
+    AskParticipant1->setChecked(participant::storedAsk());
+    Run1->addSeparator();
     CheckDisplayTiming1 = item(Run1, "CheckDisplayTiming1", QStringLiteral("&Check Display Timing..."), QKeySequence(), &TMainForm::CheckDisplayTiming1Click);
 
     Help1 = menuBar()->addMenu(QStringLiteral("&Help"));
@@ -240,5 +252,7 @@ void TMainForm::SelectAll1Click() { SelectAllRecords(); }
 void TMainForm::Label1Click() { EditLabel(ImageList->selection().top); }
 void TMainForm::Options1Click() { EditOptions(); }
 void TMainForm::RunTest1Click() { RunTest(); resultscommands::offer(ShowResultsButton, ResultsLog); }
+void TMainForm::RandomOrder1Click() { if (!runorder::storeRandomOrder(RandomOrder1->isChecked())) setStatus(QString::fromLatin1(kOptionError)); }
+void TMainForm::AskParticipant1Click() { if (!participant::storeAsk(AskParticipant1->isChecked())) setStatus(QString::fromLatin1(kOptionError)); }
 void TMainForm::CheckDisplayTiming1Click() { presentation::openDisplayCheck(this); }
 void TMainForm::About1Click() { dialogs_.exec(*AboutForm); }

@@ -51,6 +51,8 @@ public:
     QAction* ShowResults1 = nullptr;
     // On the status line after a run whose log was written.
     QAbstractButton* ShowResultsButton = nullptr;
+    QAction* RandomOrder1 = nullptr;
+    QAction* AskParticipant1 = nullptr;
     QAction* CheckDisplayTiming1 = nullptr;
     QMenu* Help1 = nullptr;
     QAction* Help2 = nullptr;
@@ -126,6 +128,8 @@ public:
     void Options1Click();
     void RunTest1Click();
     void ShowResults1Click();
+    void RandomOrder1Click();
+    void AskParticipant1Click();
     void CheckDisplayTiming1Click();
     void Help2Click();
     void About1Click();

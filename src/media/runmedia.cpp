@@ -53,12 +53,12 @@ void RunMedia::connectPlayer()
     });
 }
 
-bool RunMedia::playForRow(int row)
+bool RunMedia::playAt(int count)
 {
     if (!OptionsForm || !OptionsForm->mediaCheckBox->isChecked())
         return true;
     const int n = OptionsForm->mediaInterval->value();
-    if (n <= 0 || row % n != 0)
+    if (n <= 0 || count <= 0 || count % n != 0)
         return true;
     const QString name = OptionsForm->mediaFile->text();
     if (player_->fileName() != name)

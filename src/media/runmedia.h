@@ -26,12 +26,13 @@ public:
     // Tests hand in their own player.
     void setPlayer(std::unique_ptr<MediaPlayer> player);
 
-    // The media decision for grid row `row`, read from the options dialog's
-    // media controls as they are now. Starts the media file when the row is
-    // due; returns whether the picture and the run's menus are to be enabled
-    // (false while a video covers the picture). Throws when the player
-    // refuses the file at once.
-    bool playForRow(int row);
+    // The media decision for the record at `count` (its row in table order,
+    // its position in a random order: RunOrder::mediaCount), read from the
+    // options dialog's media controls as they are now. Starts the media file
+    // when the count is due (every n-th); returns whether the picture and the
+    // run's menus are to be enabled (false while a video covers the picture).
+    // Throws when the player refuses the file at once.
+    bool playAt(int count);
     // Stops a video that is on screen; the window hides the panel.
     void stopVideo();
     // Matches the video to the whole panel if something left it otherwise.

@@ -21,11 +21,10 @@ qsizetype find(const QList<FileStamp>& buffered, const QString& fileName)
     return -1;
 }
 
-QStringList batchFiles(const StringGrid& grid, int row, const std::function<int()>& size)
+QStringList batchFiles(const StringGrid& grid, int row, const std::function<int()>& size, const RunOrder& order)
 {
     QStringList files;
-    for (int k = 0; k < size(); ++k) {
-        const int r = row + k;
+    for (int k = 0, r = row; k < size(); ++k, r = order.nextRow(r)) {
         if (!isRecordRow(grid, r))
             break;
         const QString file = grid.cell(2, r);
@@ -56,11 +55,12 @@ QList<LoadedPicture> loadAll(const QStringList& files, const QSize& target)
     return batch.results();
 }
 
-int nextMissRow(const StringGrid& grid, int row, const std::function<bool(const QString&)>& buffered)
+int nextMissRow(const StringGrid& grid, int row, const std::function<bool(const QString&)>& buffered,
+                const RunOrder& order)
 {
-    int r = row + 1;
+    int r = order.nextRow(row);
     while (isRecordRow(grid, r) && buffered(grid.cell(2, r)))
-        ++r;
+        r = order.nextRow(r);
     return r;
 }
 

@@ -2,6 +2,7 @@
 #include "pictures/pictureloader.h"
 
 #include "pictures/filestamp.h"
+#include "testrun/runorder.h"
 
 #include <QList>
 #include <QStringList>
@@ -22,10 +23,11 @@ namespace imagebuffer {
 qsizetype find(const QList<FileStamp>& buffered, const QString& fileName);
 
 // The file names of the batch that starts at `row`: the row and those after
-// it, as long as each is a record whose file exists and fewer than `size()`
-// rows are taken (the size is asked before each row). The first row that
-// fails ends the batch.
-QStringList batchFiles(const StringGrid& grid, int row, const std::function<int()>& size);
+// it in the run's order, as long as each is a record whose file exists and
+// fewer than `size()` rows are taken (the size is asked before each row).
+// The first row that fails ends the batch.
+QStringList batchFiles(const StringGrid& grid, int row, const std::function<int()>& size,
+                       const RunOrder& order = {});
 
 // Decodes the files at `target` size in parallel on all cores, each in the
 // pixel format the screen draws directly; returns when all are done, the
@@ -33,9 +35,10 @@ QStringList batchFiles(const StringGrid& grid, int row, const std::function<int(
 QList<LoadedPicture> loadAll(const QStringList& files, const QSize& target);
 
 // The row of the next miss when the run goes on from `row`: the first row
-// after it that is not a record or whose file `buffered` does not hold. The
-// batch that miss loads is batchFiles() from there.
-int nextMissRow(const StringGrid& grid, int row, const std::function<bool(const QString&)>& buffered);
+// after it in the run's order that is not a record or whose file `buffered`
+// does not hold. The batch that miss loads is batchFiles() from there.
+int nextMissRow(const StringGrid& grid, int row, const std::function<bool(const QString&)>& buffered,
+                const RunOrder& order = {});
 
 // The lines of the buffer display for this content.
 QStringList displayLines(const QStringList& files, qsizetype pictures);

@@ -19,17 +19,17 @@ RunAhead::~RunAhead()
 
 void RunAhead::presented(const StringGrid& grid, int row, bool bufferOn, const QSize& target,
                          const std::function<int()>& bufferSize,
-                         const std::function<bool(const QString&)>& buffered)
+                         const std::function<bool(const QString&)>& buffered, const RunOrder& order)
 {
     retired_.clear();
     if (bufferOn) {
         preparer_.clear();
-        const int miss = imagebuffer::nextMissRow(grid, row, buffered);
-        stager_.stage(imagebuffer::batchFiles(grid, miss, bufferSize), target);
+        const int miss = imagebuffer::nextMissRow(grid, row, buffered, order);
+        stager_.stage(imagebuffer::batchFiles(grid, miss, bufferSize, order), target);
         return;
     }
     stager_.clear();
-    const int next = row + 1;
+    const int next = order.nextRow(row);
     if (isRecordRow(grid, next))
         preparer_.prepare(grid.cell(2, next), target);
     else

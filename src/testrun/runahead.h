@@ -1,5 +1,6 @@
 #pragma once
 #include "testrun/picturesahead.h"
+#include "testrun/runorder.h"
 
 #include <QFutureSynchronizer>
 #include <QImage>
@@ -23,11 +24,13 @@ public:
     ahead::PicturePreparer& preparer() { return preparer_; }
     ahead::BatchStager& stager() { return stager_; }
 
-    // Record `row` has been presented with pictures of `target` size. With
-    // the buffer on, `bufferSize` and `buffered` are the buffer's size and
-    // lookup, as the next miss will use them.
+    // Record `row` has been presented with pictures of `target` size; the
+    // records that follow come in `order`. With the buffer on, `bufferSize`
+    // and `buffered` are the buffer's size and lookup, as the next miss will
+    // use them.
     void presented(const StringGrid& grid, int row, bool bufferOn, const QSize& target,
-                   const std::function<int()>& bufferSize, const std::function<bool(const QString&)>& buffered);
+                   const std::function<int()>& bufferSize, const std::function<bool(const QString&)>& buffered,
+                   const RunOrder& order = {});
     // Pictures no longer held (the batch before a miss): kept until the
     // next presented(), so that freeing them does not delay the picture.
     void retire(QList<QImage> pictures) { retired_ << std::move(pictures); }

@@ -5,6 +5,7 @@
 
 #include "presentation/presenter.h"
 
+#include <cstdint>
 #include <optional>
 
 // What a run reports as it goes, for whoever keeps a record of it (the run
@@ -41,6 +42,10 @@ struct Visit {
     // the picture was not shown.
     std::optional<presentation::Onset> onset;
     bool bufferHit = false;           // the picture came from the image buffer as a hit
+    // Where the record came in the run's order (1, 2, ...; 0 unknown), and
+    // the seed of that order when it was random.
+    int position = 0;
+    std::optional<quint64> orderSeed;
 };
 
 class Listener {

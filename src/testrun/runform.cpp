@@ -184,10 +184,10 @@ void TRunForm::setPresenter(std::unique_ptr<presentation::Presenter> presenter)
     timing_->setPresenters(presenter_.get(), fallback_.get());
 }
 
-void TRunForm::beginRun(const QString& listFileName)
+void TRunForm::beginRun(const QString& listFileName, RunOrder order)
 {
     closing_ = runevents::Response::Close;
-    timing_->beginRun(listFileName);
+    timing_->beginRun(listFileName, std::move(order));
 }
 
 void TRunForm::endRun()
@@ -222,7 +222,7 @@ void TRunForm::NextImage()
 {
     try {
         StringGrid* grid = MainForm->ImageList;
-        const int next = grid->selection().top + 1;
+        const int next = timing_->order().nextRow(grid->selection().top);
         if (isRecordRow(*grid, next)) {
             grid->setSelection({1, next, StringGrid::ColCount - 1, next});
             MainForm->ShowCurrentImage();
@@ -238,7 +238,12 @@ void TRunForm::RestartTest()
 {
     try {
         timing_->restart();
-        MainForm->ImageList->setSelection({1, 1, StringGrid::ColCount - 1, 1});
+        // Table order begins again at row 1, a random order at its first
+        // position.
+        RunOrder& order = timing_->order();
+        order.restart();
+        const int first = order.firstRow();
+        MainForm->ImageList->setSelection({1, first, StringGrid::ColCount - 1, first});
         MainForm->ShowCurrentImage();
     } catch (...) {
         status(kRestartError);

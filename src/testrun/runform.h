@@ -111,8 +111,11 @@ public:
     void setRunListener(runevents::Listener* listener) { timing_->setListener(listener); }
     runevents::Listener* runListener() const { return timing_->listener(); }
 
-    // A run begins: no record has been presented in it yet.
-    void beginRun(const QString& listFileName);
+    // A run begins: no record has been presented in it yet. `order` says
+    // which record follows which (by default the table's, from row 1).
+    void beginRun(const QString& listFileName, RunOrder order = {});
+    // The order of the run going on, or of the last one.
+    const RunOrder& order() const { return timing_->order(); }
     // The run's window has closed.
     void endRun();
     // The presentation of grid row `row` begins (a record or not): nothing

@@ -1,6 +1,7 @@
 #include "testrun/runlog.h"
 
 #include "common/dialogs.h"
+#include "testrun/participant.h"
 #include "testrun/reactiontime.h"
 
 #include <QDir>
@@ -180,10 +181,11 @@ QByteArray header()
 {
     return QByteArrayLiteral("run_start,record,label,file,shown,response,reaction_text,reaction_ms,onset_ms,"
                              "response_ms,buffer_hit,onset_mode,frame,frames_missed,refresh_ms,vsync,onset_us,"
-                             "response_us,host\r\n");
+                             "response_us,host,position,order_seed,participant\r\n");
 }
 
-QByteArray line(const QString& runStart, const runevents::Visit& visit, const QString& host)
+QByteArray line(const QString& runStart, const runevents::Visit& visit, const QString& host,
+                const QString& participant)
 {
     const std::optional<presentation::Onset>& onset = visit.onset;
     const QStringList cells = {
@@ -206,6 +208,9 @@ QByteArray line(const QString& runStart, const runevents::Visit& visit, const QS
         number(visit.onsetUs),
         number(visit.responseUs),
         host,
+        visit.position > 0 ? QString::number(visit.position) : QString(),
+        visit.orderSeed ? QString::number(*visit.orderSeed) : QString(),
+        participant,
     };
     QString text;
     for (const QString& cell : cells)
@@ -249,7 +254,8 @@ QString fitBytes(const QString& text, qsizetype maxBytes)
 
 } // namespace
 
-QString fileName(const QString& listFileName, const QDateTime& start, int attempt, const QString& host)
+QString fileName(const QString& listFileName, const QDateTime& start, int attempt, const QString& host,
+                 const QString& participantCode)
 {
     QString base = QFileInfo(listFileName).completeBaseName();
     if (base.isEmpty())
@@ -259,6 +265,8 @@ QString fileName(const QString& listFileName, const QDateTime& start, int attemp
     QString when = QLatin1Char('_') + start.toString(QStringLiteral("yyyy-MM-dd_HHmmss"));
     if (!host.isEmpty())
         when.prepend(QLatin1Char('_') + fitBytes(host, kHostMax));
+    if (const QString code = participant::fileNamePart(participantCode); !code.isEmpty())
+        when.prepend(QLatin1Char('_') + fitBytes(code, kHostMax));
     const QString extension = QStringLiteral(".csv");
     // Room for the longest attempt number, so the list's part is the same in
     // every name of the same second.
@@ -353,6 +361,7 @@ void RunLog::runStarted(const QDateTime& start, const QString& listFileName)
     started_ = true;
     failed_ = false;
     path_ = folder_;
+    runParticipant_ = participant_;
     try {
         runStart_ = runlog::isoTime(start);
         if (folder_.isEmpty() || !QDir().mkpath(folder_)) {
@@ -363,7 +372,7 @@ void RunLog::runStarted(const QDateTime& start, const QString& listFileName)
         // even one of the same second.
         const QDir folder(folder_);
         for (int attempt = 1; fd_ < 0; ++attempt) {
-            path_ = folder.filePath(runlog::fileName(listFileName, start, attempt, host_));
+            path_ = folder.filePath(runlog::fileName(listFileName, start, attempt, host_, runParticipant_));
             fd_ = ::open(QFile::encodeName(path_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0666);
             if (fd_ < 0 && (errno != EEXIST || attempt == runlog::kMaxAttempts)) {
                 failed_ = true;
@@ -392,7 +401,7 @@ void RunLog::visitEnded(const runevents::Visit& visit)
     if (fd_ < 0 || failed_)
         return;
     try {
-        if (!sync_ || sync_->failed() || !append(runlog::line(runStart_, visit, host_))) {
+        if (!sync_ || sync_->failed() || !append(runlog::line(runStart_, visit, host_, runParticipant_))) {
             failed_ = true;
             return;
         }

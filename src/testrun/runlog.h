@@ -52,9 +52,11 @@ QByteArray header();
 // mark or a line end, the mark then doubled.
 QString cell(const QString& text);
 
-// One visit's line. `runStart` is the run's start and `host` the computer's
-// name, as written in every line of the run.
-QByteArray line(const QString& runStart, const runevents::Visit& visit, const QString& host = QString());
+// One visit's line. `runStart` is the run's start, `host` the computer's
+// name and `participant` the participant code (empty for none), as written
+// in every line of the run.
+QByteArray line(const QString& runStart, const runevents::Visit& visit, const QString& host = QString(),
+                const QString& participant = QString());
 
 // A time as ISO 8601 with milliseconds and its offset from UTC
 // ("2026-12-16T10:15:02.120+01:00").
@@ -64,14 +66,16 @@ QString isoTime(const QDateTime& time);
 constexpr int kNameMax = 255;
 
 // The log's file name: the list's base name ("untitled" for a list never
-// saved), the computer's name when known, and the run's start to the second;
-// from the second attempt on a number tells files of the same second apart
-// ("demo_lab-pc1_2026-12-16_101502-2.csv"). Computers that share a results
-// folder thus never take each other's names. A list name too long for that is
-// cut between two characters (a computer's name longer than 64 bytes too), so
-// that every name stays within kNameMax bytes of UTF-8 whatever the attempt.
+// saved), the participant code when there is one (participant::fileNamePart),
+// the computer's name when known, and the run's start to the second; from the
+// second attempt on a number tells files of the same second apart
+// ("demo_P07_lab-pc1_2026-12-16_101502-2.csv"). Computers that share a
+// results folder thus never take each other's names. A list name too long
+// for that is cut between two characters (a computer's name or a code longer
+// than 64 bytes too), so that every name stays within kNameMax bytes of UTF-8
+// whatever the attempt.
 QString fileName(const QString& listFileName, const QDateTime& start, int attempt = 1,
-                 const QString& host = QString());
+                 const QString& host = QString(), const QString& participant = QString());
 
 // "Open Results Folder": creates the folder if needed and hands it to the
 // desktop's file manager. Returns the text for the status line.
@@ -107,6 +111,10 @@ public:
     // next run.
     QString host() const { return host_; }
     void setHost(const QString& host) { host_ = host; }
+    // The participant code of the next run (empty for none): in the log's
+    // name and its lines.
+    QString participant() const { return participant_; }
+    void setParticipant(const QString& code) { participant_ = code; }
 
     // The last run's file, or the folder when no file could be made there;
     // empty before the first run.
@@ -129,6 +137,8 @@ private:
 
     QString folder_;
     QString host_;
+    QString participant_;
+    QString runParticipant_;
     QString path_;
     QString runStart_;
     int fd_ = -1;

@@ -8,9 +8,12 @@
 #include "pictures/pictureloader.h"
 #include "settings/optionsform.h"
 #include "testrun/imagebuffer.h"
+#include "testrun/participant.h"
 #include "testrun/records.h"
 #include "testrun/runahead.h"
 #include "testrun/runevents.h"
+#include "testrun/runlog.h"
+#include "testrun/runorder.h"
 #include "testrun/runsummary.h"
 #include "testrun/runform.h"
 
@@ -24,6 +27,7 @@ const char* const kOpenError = "Error opening image!";
 const char* const kCompleted = "Running test completed.";
 const char* const kRunError = "Error running test!";
 const char* const kBufferError = "Error filling image buffer!";
+const char* const kSeedError = "Error: FLICKMARROW_ORDER_SEED must be a whole number from 0 to 9007199254740991!";
 
 // The buffer path applies while the options dialog's box is checked; the
 // run reads the box itself, not the stored option.
@@ -49,7 +53,8 @@ struct DecodeAheadAtExit {
             RunForm->ahead().presented(grid, row, bufferOn(), RunForm->displaySize(), bufferSize,
                                        [](const QString& file) {
                                            return imagebuffer::find(RunForm->BufferedStamps, file) >= 0;
-                                       });
+                                       },
+                                       RunForm->order());
         } catch (...) {
             // Nothing is lost: the next record is then read when it comes.
         }
@@ -60,8 +65,32 @@ struct DecodeAheadAtExit {
 void TMainForm::RunTest()
 {
     try {
-        if (!isRecordRow(*ImageList, ImageList->selection().top))
+        const int firstRow = ImageList->selection().top;
+        if (!isRecordRow(*ImageList, firstRow))
             return;
+        RunOrder order = RunOrder::tableOrder(firstRow);
+        if (RandomOrder1->isChecked()) {
+            // The records from the selected one to the end of the list.
+            int lastRow = firstRow;
+            while (isRecordRow(*ImageList, lastRow + 1))
+                ++lastRow;
+            const std::optional<std::uint64_t> seed = runorder::runSeed();
+            if (!seed) {
+                setStatus(QString::fromLatin1(kSeedError));
+                return;
+            }
+            order = RunOrder::shuffled(firstRow, lastRow, *seed);
+        }
+        QString code;
+        if (AskParticipant1->isChecked()) {
+            const std::optional<QString> asked = askParticipantCode(dialogs(), this, participant::storedLast());
+            if (!asked)
+                return;
+            code = *asked;
+            participant::storeLast(code);
+        }
+        if (ResultsLog)
+            ResultsLog->setParticipant(code);
         // Relative picture and media names in the list resolve against the
         // list's folder, which stays current after the run.
         if (IsValidPath(ListFileName) && !workingdir::change(workingdir::folderOf(ListFileName))) {
@@ -71,7 +100,11 @@ void TMainForm::RunTest()
         // Each run starts with its clock stopped, so a time measured from a
         // picture of an earlier run never goes into this run's records.
         RunForm->StartTime.reset();
-        RunForm->beginRun(ListFileName);
+        RunForm->beginRun(ListFileName, order);
+        // The selection is the run's position: a random order begins
+        // wherever its permutation does.
+        if (order.isRandom())
+            ImageList->setSelection({1, order.firstRow(), StringGrid::ColCount - 1, order.firstRow()});
         ShowCurrentImage();
         dialogs().exec(*RunForm);
         RunForm->endRun();
@@ -82,6 +115,8 @@ void TMainForm::RunTest()
         sentences << runsummary::mediaFailedText(timing.recordNumbers(timing.MediaFailedRecords));
         if (runevents::Listener* listener = RunForm->runListener())
             sentences << listener->summary();
+        if (order.seed())
+            sentences << QStringLiteral("Order seed %1.").arg(*order.seed());
         sentences.removeAll(QString());
         setStatus(sentences.join(QLatin1Char(' ')));
         ImageList->recheckPictures();
@@ -131,7 +166,7 @@ bool TMainForm::ShowCurrentImage()
         // A video covers the picture until the subject clicks it away.
         bool enable = true;
         try {
-            enable = RunForm->media().playForRow(row);
+            enable = RunForm->media().playAt(RunForm->order().mediaCount(row));
         } catch (...) {
             // The player refused the file: the picture is on screen and is
             // timed as any other; the status line says so after the run.
@@ -181,7 +216,7 @@ bool TMainForm::FillImageBuffer()
         RunForm->ahead().retire(std::exchange(pictures, {}));
         files.clear();
         stamps.clear();
-        const QStringList batch = imagebuffer::batchFiles(*ImageList, row, bufferSize);
+        const QStringList batch = imagebuffer::batchFiles(*ImageList, row, bufferSize, RunForm->order());
         // The batch begins with the current record: shown unless its file
         // was missing and the batch is empty.
         if (batch.isEmpty()) {

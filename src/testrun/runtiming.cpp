@@ -53,8 +53,9 @@ QStringList RunTiming::recordNumbers(const QList<int>& rows) const
     return numbers;
 }
 
-void RunTiming::beginRun(const QString& listFileName)
+void RunTiming::beginRun(const QString& listFileName, RunOrder order)
 {
+    order_ = std::move(order);
     waitingPresses_.clear();
     NotShownRecords.clear();
     MediaFailedRecords.clear();
@@ -101,6 +102,8 @@ void RunTiming::beginVisit(int row)
     visit.row = row;
     visit.label = table_.cell(1, row);
     visit.file = resolvedPicturePath(table_.cell(2, row));
+    visit.position = order_.position(row);
+    visit.orderSeed = order_.seed();
     visit_ = visit;
 }
 

@@ -2,6 +2,7 @@
 #include "presentation/presenter.h"
 #include "testrun/inputstamps.h"
 #include "testrun/runevents.h"
+#include "testrun/runorder.h"
 
 #include <QList>
 #include <QObject>
@@ -73,8 +74,12 @@ public:
     // The records' numbers as the Image column holds them.
     QStringList recordNumbers(const QList<int>& rows) const;
 
-    // A run begins: no record has been presented in it yet.
-    void beginRun(const QString& listFileName);
+    // A run begins: no record has been presented in it yet; `order` says
+    // which record comes at which position.
+    void beginRun(const QString& listFileName, RunOrder order = {});
+    // The run's order; Restart changes where table order begins.
+    RunOrder& order() { return order_; }
+    const RunOrder& order() const { return order_; }
     void endRun();
     // The presentation of row `row` begins (a record or not): nothing of it
     // is on screen yet.
@@ -137,6 +142,7 @@ private:
     InputStamps stamps_;
 
     int row_ = -1;
+    RunOrder order_;
     std::optional<runevents::Visit> visit_;
     bool currentLoaded_ = false;
     // The presentation request whose report is outstanding, and how many

@@ -7,6 +7,7 @@
 #include "testrun/pictureview.h"
 #include "testrun/reactiontime.h"
 #include "testrun/runfixture.h"
+#include "testrun/runorder.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -14,6 +15,7 @@
 #include <QMediaPlayer>
 #include <QMenu>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QVideoFrame>
@@ -146,6 +148,43 @@ private slots:
         // The name is given to the player once; every play starts at 0.
         QCOMPARE(m.count("setFileName " + m.run.app.path("tone.wav")), 1);
         QCOMPARE(m.count("setPosition 0"), played.size());
+    }
+
+    // In random order the interval counts the pictures presented, not the
+    // rows: the media file starts at the n-th, 2n-th... position, and after
+    // Restart the count begins again at the first position.
+    void dueByPositionInRandomOrder()
+    {
+        qputenv(runorder::kSeedVariable, "3");
+        const auto unset = qScopeGuard([] { qunsetenv(runorder::kSeedVariable); });
+        MediaRun m;
+        m.records(7);
+        m.media(3, "tone.wav");
+        m.run.app.main().RandomOrder1->setChecked(true);
+        QList<int> presented;
+        QList<int> played;
+        m.player->onOpen = [&] { played << m.run.grid().selection().top; };
+        m.run.grid().selectRow(2);
+        m.run.onRun([&](TRunForm& f) {
+            QTRY_VERIFY(!f.clockAwaitsPaint());
+            for (int k = 0; k < 4; ++k) {
+                presented << m.run.grid().selection().top;
+                m.run.press();
+            }
+            QTest::keyClick(&f, Qt::Key_R, Qt::ControlModifier);
+            while (f.isVisible() && presented.size() < 20) {
+                presented << m.run.grid().selection().top;
+                m.run.press();
+            }
+        });
+        m.run.app.main().RunTest();
+        QVERIFY(!m.run.leftOpen);
+        QCOMPARE(presented.size(), 4 + 6);
+        QCOMPARE(presented.mid(0, 4), presented.mid(4, 4));
+        // Positions 3 of the first pass, 3 and 6 of the second: not the rows
+        // the table's count would pick (3 and 6).
+        QCOMPARE(played, (QList<int>{presented[2], presented[6], presented[9]}));
+        QVERIFY((QList<int>{presented[6], presented[9]}) != (QList<int>{3, 6}));
     }
 
     // A run reads the options dialog's controls, never the stored options:

@@ -26,6 +26,9 @@ void AppFixture::create()
     // As on a computer without a name: logs named as the tests expect.
     ResultsLog->setHost(QString());
     RunForm->setRunListener(nullptr);
+    // Runs in table order with no code asked, whatever the user chose.
+    MainForm->RandomOrder1->setChecked(false);
+    MainForm->AskParticipant1->setChecked(false);
 }
 
 void AppFixture::attachRunLog() const

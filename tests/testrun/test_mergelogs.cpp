@@ -107,6 +107,10 @@ private slots:
         visit.shown = true;
         visit.response = runevents::Response::Press;
         visit.reactionText = QStringLiteral("1.5");
+        // A random order's position and seed, and a participant code, stay.
+        visit.position = 1;
+        visit.orderSeed = 42;
+        log.setParticipant(QStringLiteral("P1"));
         const QDateTime start(QDate(2026, 12, 16), QTime(10, 15, 2));
         for (const char* list : {"/l/one.csv", "/l/two.csv"}) {
             log.runStarted(start, QString::fromLatin1(list));
@@ -138,18 +142,20 @@ print("|".join(df.columns))
 print("|".join(df["log_file"]))
 print("|".join(str(v) for v in df["reaction_ms"].tolist()))
 print(repr(df["label"].iloc[0]), str(df["position"].dtype), repr(df["host"].iloc[2]))
+print(df["position"].tolist(), df["order_seed"].tolist()[:2], df["participant"].tolist()[:2])
 )";
         QProcess py;
         py.start(python, {"-c", script, target});
         QVERIFY(py.waitForFinished(60'000));
         QVERIFY2(py.exitCode() == 0, py.readAllStandardError().constData());
         const QStringList out = QString::fromUtf8(py.readAllStandardOutput()).trimmed().split('\n');
-        QCOMPARE(out.size(), 4);
+        QCOMPARE(out.size(), 5);
         QVERIFY(out[0].startsWith(QStringLiteral("log_file|run_start|record|label|file|")));
-        QVERIFY(out[0].endsWith(QStringLiteral("|host|position")));
-        QCOMPARE(out[1], QStringLiteral("one_lab-pc1_2026-12-16_101502.csv|two_lab-pc1_2026-12-16_101502.csv|z_other.csv"));
+        QVERIFY(out[0].endsWith(QStringLiteral("|host|position|order_seed|participant")));
+        QCOMPARE(out[1], QStringLiteral("one_P1_lab-pc1_2026-12-16_101502.csv|two_P1_lab-pc1_2026-12-16_101502.csv|z_other.csv"));
         QCOMPARE(out[2], QStringLiteral("1005.0|1005.0|nan"));
-        QCOMPARE(out[3], QStringLiteral("'a, \"b\"' float64 'lab-pc2'"));
+        QCOMPARE(out[3], QStringLiteral("'a, \"b\"' int64 'lab-pc2'"));
+        QCOMPARE(out[4], QStringLiteral("[1, 1, 7] [42.0, 42.0] ['P1', 'P1']"));
     }
 
     void refusedOrUnwritableWritesNothing()

@@ -3,9 +3,11 @@
 #include "common/tsanannotations.h"
 #include "support/appfixture.h"
 #include "support/python.h"
+#include "support/usersettings.h"
 #include "support/testmain.h"
 #include "settings/optionsform.h"
 #include "testrun/runlog.h"
+#include "testrun/runorder.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -86,23 +88,6 @@ QByteArray numberedLine(int n)
 
 const QString kWriter = QStringLiteral(FLICKMARROW_LOGWRITER);
 
-// The user's own settings (the chosen results folder) kept in a scratch
-// folder while it lives.
-class ScopedUserSettings {
-public:
-    ScopedUserSettings() { QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir_.path()); }
-    ~ScopedUserSettings()
-    {
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                           QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
-    }
-    ScopedUserSettings(const ScopedUserSettings&) = delete;
-    ScopedUserSettings& operator=(const ScopedUserSettings&) = delete;
-    QString file() const { return dir_.filePath(QStringLiteral("Flickmarrow/Flickmarrow.conf")); }
-
-private:
-    QTemporaryDir dir_;
-};
 } // namespace
 
 // Clang 14's ThreadSanitizer runtime fails its own check when Qt starts a
@@ -127,39 +112,40 @@ private slots:
 
         const QByteArray start = "2026-12-16T10:15:02.120+01:00,";
         QByteArray expected = "run_start,record,label,file,shown,response,reaction_text,reaction_ms,onset_ms,response_ms,"
-                              "buffer_hit,onset_mode,frame,frames_missed,refresh_ms,vsync,onset_us,response_us,host\r\n";
+                              "buffer_hit,onset_mode,frame,frames_missed,refresh_ms,vsync,onset_us,response_us,host,position,order_seed,"
+                              "participant\r\n";
         QCOMPARE(readAll(file), expected);
         const QList<QPair<Visit, QByteArray>> visits = {
             {visit(1, QStringLiteral("cat, \"tabby\""), QStringLiteral("/lists/cat.jpg"), true, Response::Press,
                    QStringLiteral("1.235"), 0, 1235, false),
-             "1,\"cat, \"\"tabby\"\"\",/lists/cat.jpg,yes,press,1.235,1235,0,1235,no,,,,,,,,lab-pc1\r\n"},
+             "1,\"cat, \"\"tabby\"\"\",/lists/cat.jpg,yes,press,1.235,1235,0,1235,no,,,,,,,,lab-pc1,,,\r\n"},
             // Could not be presented: no onset, no time.
             {visit(2, QStringLiteral("dog"), QStringLiteral("/lists/gone, really.jpg"), false, Response::None,
                    QString(), std::nullopt, 1240, false),
-             "2,dog,\"/lists/gone, really.jpg\",no,none,,,,1240,no,,,,,,,,lab-pc1\r\n"},
+             "2,dog,\"/lists/gone, really.jpg\",no,none,,,,1240,no,,,,,,,,lab-pc1,,,\r\n"},
             // Restart writes no time.
             {visit(3, QStringLiteral("two\nlines\r\n"), QStringLiteral("/lists/bird.jpg"), true, Response::Restart,
                    QString(), 1240, 2500, true),
-             "3,\"two\nlines\r\n\",/lists/bird.jpg,yes,restart,,,1240,2500,yes,,,,,,,,lab-pc1\r\n"},
+             "3,\"two\nlines\r\n\",/lists/bird.jpg,yes,restart,,,1240,2500,yes,,,,,,,,lab-pc1,,,\r\n"},
             {visit(1, QStringLiteral("cat, \"tabby\""), QStringLiteral("/lists/cat.jpg"), true, Response::Press,
                    QStringLiteral("1:0.999"), 2510, 63510, true),
-             "1,\"cat, \"\"tabby\"\"\",/lists/cat.jpg,yes,press,1:0.999,60999,2510,63510,yes,,,,,,,,lab-pc1\r\n"},
+             "1,\"cat, \"\"tabby\"\"\",/lists/cat.jpg,yes,press,1:0.999,60999,2510,63510,yes,,,,,,,,lab-pc1,,,\r\n"},
             {visit(2, QStringLiteral("Möwe ☂"), QStringLiteral("/lists/möwe.jpg"), true, Response::End,
                    QStringLiteral("1.5"), 63600, 64605, false),
-             "2,M\xc3\xb6we \xe2\x98\x82,/lists/m\xc3\xb6we.jpg,yes,end,1.5,1005,63600,64605,no,,,,,,,,lab-pc1\r\n"},
+             "2,M\xc3\xb6we \xe2\x98\x82,/lists/m\xc3\xb6we.jpg,yes,end,1.5,1005,63600,64605,no,,,,,,,,lab-pc1,,,\r\n"},
             {visit(3, QString(), QStringLiteral("/lists/bird.jpg"), true, Response::Close, QStringLiteral("0.749"),
                    64700, 65449, true),
-             "3,,/lists/bird.jpg,yes,close,0.749,749,64700,65449,yes,,,,,,,,lab-pc1\r\n"},
+             "3,,/lists/bird.jpg,yes,close,0.749,749,64700,65449,yes,,,,,,,,lab-pc1,,,\r\n"},
             // How the onset was taken: a presented frame, and paint and flush.
             {withOnset(visit(4, QStringLiteral("x"), QStringLiteral("/lists/x.jpg"), true, Response::Press,
                              QStringLiteral("0.400"), 65000, 65400, false),
                        presentation::Method::Present, 1234, 1, 16.6667, presentation::Vsync::Yes, 65'000'123, 65'400'456),
-             "4,x,/lists/x.jpg,yes,press,0.400,400,65000,65400,no,present,1234,1,16.667,yes,65000123,65400456,lab-pc1\r\n"},
+             "4,x,/lists/x.jpg,yes,press,0.400,400,65000,65400,no,present,1234,1,16.667,yes,65000123,65400456,lab-pc1,,,\r\n"},
             {withOnset(visit(5, QStringLiteral("y"), QStringLiteral("/lists/y.jpg"), true, Response::Press,
                              QStringLiteral("0.1"), 66000, 66001, false),
                        presentation::Method::Paint, std::nullopt, 0, std::nullopt, presentation::Vsync::Unknown,
                        66'000'999, 66'001'000),
-             "5,y,/lists/y.jpg,yes,press,0.1,1,66000,66001,no,paint,,0,,unknown,66000999,66001000,lab-pc1\r\n"},
+             "5,y,/lists/y.jpg,yes,press,0.1,1,66000,66001,no,paint,,0,,unknown,66000999,66001000,lab-pc1,,,\r\n"},
         };
         for (const auto& [v, line] : visits) {
             log.visitEnded(v);
@@ -226,8 +212,8 @@ private slots:
         QCOMPARE(readAll(other.fileName()), QByteArray("keep me"));
 
         QCOMPARE(runlog::fileName(QString(), logvisits::start()), QStringLiteral("untitled_2026-12-16_101502.csv"));
-        // Every line has all nineteen cells, whatever is empty.
-        QCOMPARE(runlog::line(QString(), Visit{}), QByteArray(",,,,no,none,,,,,no,,,,,,,,\r\n"));
+        // Every line has all twenty-two cells, whatever is empty.
+        QCOMPARE(runlog::line(QString(), Visit{}), QByteArray(",,,,no,none,,,,,no,,,,,,,,,,,\r\n"));
         QCOMPARE(runlog::fileName(QStringLiteral("/a/b/my.list.txt"), logvisits::start().addSecs(1)),
                  QStringLiteral("my.list_2026-12-16_101503.csv"));
         // West of UTC, and an offset that is not a whole hour.
@@ -307,9 +293,9 @@ private slots:
         QCOMPARE(QFileInfo(first.filePath()).fileName(), QStringLiteral("demo_lab-pc1_2026-12-16_101502.csv"));
         QCOMPARE(QFileInfo(second.filePath()).fileName(), QStringLiteral("demo_lab-pc-2_2026-12-16_101502.csv"));
         const QByteArray line = runlog::line(runlog::isoTime(logvisits::start()), logvisits::numbered(1));
-        QCOMPARE(readAll(first.filePath()), runlog::header() + line.chopped(2) + "lab-pc1\r\n");
-        QCOMPARE(readAll(second.filePath()), runlog::header() + line.chopped(2) + "lab-pc-2\r\n");
-        QVERIFY(runlog::header().endsWith(",host\r\n"));
+        QCOMPARE(readAll(first.filePath()), runlog::header() + line.chopped(5) + "lab-pc1,,,\r\n");
+        QCOMPARE(readAll(second.filePath()), runlog::header() + line.chopped(5) + "lab-pc-2,,,\r\n");
+        QVERIFY(runlog::header().endsWith(",host,position,order_seed,participant\r\n"));
 
         // Characters that a file name here or on a shared folder cannot hold.
         QCOMPARE(runlog::hostName(QStringLiteral("a/b\\c:d*e?f\"g<h>i|j\tk\x7fl.m\u00fc")),
@@ -523,24 +509,39 @@ for name in sys.argv[1:]:
             QSKIP("pandas is not installed (python3-pandas)");
         QTemporaryDir dir;
         RunLog log(dir.path(), QStringLiteral("lab-pc1"));
-        // A complete session, then one with a picture that was not shown.
+        // A complete session in random order with a participant code (the
+        // largest seed a double holds exactly), then one in table order with
+        // a picture that was not shown.
+        log.setParticipant(QStringLiteral("P 07"));
         log.runStarted(logvisits::start(), QStringLiteral("complete.csv"));
         using presentation::Method;
         using presentation::Vsync;
-        log.visitEnded(withOnset(visit(1, QStringLiteral("a, \"b\"\nc"), QStringLiteral("/p/1.jpg"), true,
-                                       Response::Press, QStringLiteral("1.5"), 0, 1005, false),
-                                 Method::Present, 60, 0, 16.667, Vsync::Yes, 312, 1005000));
-        log.visitEnded(withOnset(visit(2, QStringLiteral("12"), QStringLiteral("/p/2.jpg"), true, Response::Press,
-                                       QStringLiteral("1:0.999"), 1100, 62099, true),
-                                 Method::Present, 127, 2, 16.667, Vsync::Yes, 1100012, 62099000));
+        const auto inOrder = [](Visit v, int position, std::optional<quint64> seed) {
+            v.position = position;
+            v.orderSeed = seed;
+            return v;
+        };
+        const quint64 seed = runorder::kMaxSeed;
+        log.visitEnded(inOrder(withOnset(visit(1, QStringLiteral("a, \"b\"\nc"), QStringLiteral("/p/1.jpg"), true,
+                                               Response::Press, QStringLiteral("1.5"), 0, 1005, false),
+                                         Method::Present, 60, 0, 16.667, Vsync::Yes, 312, 1005000),
+                               2, seed));
+        log.visitEnded(inOrder(withOnset(visit(2, QStringLiteral("12"), QStringLiteral("/p/2.jpg"), true, Response::Press,
+                                               QStringLiteral("1:0.999"), 1100, 62099, true),
+                                         Method::Present, 127, 2, 16.667, Vsync::Yes, 1100012, 62099000),
+                               1, seed));
         log.runEnded();
         const QString complete = log.filePath();
+        QVERIFY(complete.contains(QStringLiteral("complete_P 07_lab-pc1_")));
+        log.setParticipant(QString());
         log.runStarted(logvisits::start(), QStringLiteral("gaps.csv"));
-        log.visitEnded(withOnset(visit(1, QStringLiteral("x"), QStringLiteral("/p/1.jpg"), true, Response::Press,
-                                       QStringLiteral("0.749"), 0, 749, false),
-                                 Method::Paint, std::nullopt, 0, std::nullopt, Vsync::Unknown, 100, 749000));
-        log.visitEnded(visit(2, QStringLiteral("y"), QStringLiteral("/p/gone.jpg"), false, Response::None, QString(),
-                             std::nullopt, 760, false));
+        log.visitEnded(inOrder(withOnset(visit(1, QStringLiteral("x"), QStringLiteral("/p/1.jpg"), true, Response::Press,
+                                               QStringLiteral("0.749"), 0, 749, false),
+                                         Method::Paint, std::nullopt, 0, std::nullopt, Vsync::Unknown, 100, 749000),
+                               1, std::nullopt));
+        log.visitEnded(inOrder(visit(2, QStringLiteral("y"), QStringLiteral("/p/gone.jpg"), false, Response::None,
+                                     QString(), std::nullopt, 760, false),
+                               2, std::nullopt));
         log.runEnded();
         const QString gaps = log.filePath();
 
@@ -553,29 +554,34 @@ for name in sys.argv[1:]:
     print("|".join(str(df[c].dtype) for c in df.columns))
     print("|".join(repr(v) for v in df["reaction_ms"].tolist()))
     print(repr(df["label"].iloc[0]))
+    print("|".join(str(v) for v in df["position"].tolist() + df["order_seed"].tolist() + df["participant"].tolist()))
 )";
         QProcess py;
         py.start(python, {"-c", script, complete, gaps});
         QVERIFY(py.waitForFinished(60'000));
         QCOMPARE(py.exitCode(), 0);
         const QStringList out = QString::fromUtf8(py.readAllStandardOutput()).split('\n');
-        QCOMPARE(out.size(), 9);
+        QCOMPARE(out.size(), 11);
         const QString columns = "run_start|record|label|file|shown|response|reaction_text|reaction_ms|onset_ms|"
                                 "response_ms|buffer_hit|onset_mode|frame|frames_missed|refresh_ms|vsync|onset_us|"
-                                "response_us|host";
+                                "response_us|host|position|order_seed|participant";
         QCOMPARE(out[0], columns);
         // The table's texts read as text here because one holds a colon.
         QCOMPARE(out[1], QStringLiteral("object|int64|object|object|object|object|object|int64|int64|int64|object|"
-                                        "object|int64|int64|float64|object|int64|int64|object"));
+                                        "object|int64|int64|float64|object|int64|int64|object|int64|int64|object"));
         QCOMPARE(out[2], QStringLiteral("1005|60999"));
         QCOMPARE(out[3], QStringLiteral("'a, \"b\"\\nc'"));
-        QCOMPARE(out[4], columns);
+        // The seed reads back exactly, as a whole number.
+        QCOMPARE(out[4], QStringLiteral("2|1|9007199254740991|9007199254740991|P 07|P 07"));
+        QCOMPARE(out[5], columns);
         // Missing values are NaN, which pandas keeps in floating point; the
         // table's texts, all looking like decimals, become numbers that do
         // not mean seconds (hence reaction_ms).
-        QCOMPARE(out[5], QStringLiteral("object|int64|object|object|object|object|float64|float64|float64|int64|object|"
-                                        "object|float64|float64|float64|object|float64|float64|object"));
-        QCOMPARE(out[6], QStringLiteral("749.0|nan"));
+        QCOMPARE(out[6], QStringLiteral("object|int64|object|object|object|object|float64|float64|float64|int64|object|"
+                                        "object|float64|float64|float64|object|float64|float64|object|int64|float64|"
+                                        "float64"));
+        QCOMPARE(out[7], QStringLiteral("749.0|nan"));
+        QCOMPARE(out[9], QStringLiteral("1|2|nan|nan|nan|nan"));
     }
 
     void realRunWritesTheLog()
@@ -618,12 +624,12 @@ for name in sys.argv[1:]:
         const QByteArray missing = "2,label," + gone.toUtf8();
         const QByteArray blue = "3,label," + c.toUtf8();
         QCOMPARE(readAll(first), runlog::header()
-                     + start + cat + ",yes,press,2,2000,0,2000,no,paint,,0,,unknown,0,2000000,\r\n"
-                     + start + missing + ",no,none,,,,,no,,,,,,,,\r\n"
-                     + start + blue + ",yes,restart,,,3000,4500,no,paint,,0,,unknown,3000000,4500000,\r\n"
-                     + start + cat + ",yes,press,1.5,1005,4500,5505,no,paint,,0,,unknown,4500000,5505000,\r\n"
-                     + start + missing + ",no,none,,,,,no,,,,,,,,\r\n"
-                     + start + blue + ",yes,end,1.234,1234,6000,7234,no,paint,,0,,unknown,6000000,7234000,\r\n");
+                     + start + cat + ",yes,press,2,2000,0,2000,no,paint,,0,,unknown,0,2000000,,1,,\r\n"
+                     + start + missing + ",no,none,,,,,no,,,,,,,,,2,,\r\n"
+                     + start + blue + ",yes,restart,,,3000,4500,no,paint,,0,,unknown,3000000,4500000,,3,,\r\n"
+                     + start + cat + ",yes,press,1.5,1005,4500,5505,no,paint,,0,,unknown,4500000,5505000,,1,,\r\n"
+                     + start + missing + ",no,none,,,,,no,,,,,,,,,2,,\r\n"
+                     + start + blue + ",yes,end,1.234,1234,6000,7234,no,paint,,0,,unknown,6000000,7234000,,3,,\r\n");
 
         // The next run starts in the same second (the fake wall clock stands
         // still): a file of its own.
@@ -639,7 +645,7 @@ for name in sys.argv[1:]:
         const QString second = run.app.path("results/demo_2026-12-16_090000-2.csv");
         QCOMPARE(run.app.main().statusText(),
                  QStringLiteral("Running test completed. Results saved to demo_2026-12-16_090000-2.csv."));
-        QCOMPARE(readAll(second), runlog::header() + start + blue + ",yes,close,0.50,50,0,50,no,paint,,0,,unknown,0,50000,\r\n");
+        QCOMPARE(readAll(second), runlog::header() + start + blue + ",yes,close,0.50,50,0,50,no,paint,,0,,unknown,0,50000,,1,,\r\n");
         QCOMPARE(QDir(run.app.path("results")).entryList(QDir::Files).size(), 2);
     }
 
