@@ -154,14 +154,18 @@ int stagingLimit(const QSize& target, qint64 budgetBytes)
 void ReadyNotice::post()
 {
     QMutexLocker lock(&mutex_);
+    FLICKMARROW_HANDOFF_RECEIVE(this);
     if (post_)
         post_();
+    FLICKMARROW_HANDOFF_RELEASE(this);
 }
 
 void ReadyNotice::cancel()
 {
     QMutexLocker lock(&mutex_);
+    FLICKMARROW_HANDOFF_RECEIVE(this);
     post_ = nullptr;
+    FLICKMARROW_HANDOFF_RELEASE(this);
 }
 
 DecodeJob::DecodeJob(QString fileName, FileStamp stamp, QSize target, std::shared_ptr<ReadyNotice> notice)
