@@ -36,8 +36,7 @@ RunAhead::~RunAhead()
 
 void RunAhead::presented(const StringGrid& grid, int row, bool bufferOn, const QSize& target,
                          const std::function<int()>& bufferSize,
-                         const std::function<bool(const QString&)>& buffered,
-                         const std::function<QImage(const QString&)>& held)
+                         const std::function<bool(const QString&)>& buffered)
 {
     retired_.clear();
     next_ = Next::Nothing;
@@ -49,8 +48,8 @@ void RunAhead::presented(const StringGrid& grid, int row, bool bufferOn, const Q
         stager_.stage(imagebuffer::batchFiles(grid, miss, bufferSize), target);
         if (miss == next) {
             next_ = Next::Staged;
-        } else if (isRecordRow(grid, next) && held) {
-            nextHeld_ = held(grid.cell(2, next));
+        } else if (isRecordRow(grid, next) && held_) {
+            nextHeld_ = held_(grid.cell(2, next));
             next_ = nextHeld_.isNull() ? Next::Nothing : Next::Held;
         }
     } else {

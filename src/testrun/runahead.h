@@ -25,11 +25,12 @@ public:
 
     // Record `row` has been presented with pictures of `target` size. With
     // the buffer on, `bufferSize` and `buffered` are the buffer's size and
-    // lookup, as the next miss will use them, and `held` gives the buffered
-    // picture of a file (a null picture for none).
+    // lookup, as the next miss will use them.
     void presented(const StringGrid& grid, int row, bool bufferOn, const QSize& target,
-                   const std::function<int()>& bufferSize, const std::function<bool(const QString&)>& buffered,
-                   const std::function<QImage(const QString&)>& held = {});
+                   const std::function<int()>& bufferSize, const std::function<bool(const QString&)>& buffered);
+    // The image buffer's picture of a file, a null picture for none: the
+    // next record's picture when it is held there.
+    void setHeldLookup(std::function<QImage(const QString&)> held) { held_ = std::move(held); }
     // The picture the next record will most likely show, if it is ready
     // (decoded, or held in the buffer); else a null picture.
     QImage nextPicture() const;
@@ -67,6 +68,7 @@ private:
 
     Next next_ = Next::Nothing;
     QImage nextHeld_;
+    std::function<QImage(const QString&)> held_;
     // Posts offerNext() to this object's thread when a decode finishes.
     std::shared_ptr<ahead::ReadyNotice> notice_;
     ahead::PicturePreparer preparer_;

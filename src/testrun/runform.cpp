@@ -7,6 +7,7 @@
 #include "presentation/paintpresenter.h"
 #include "presentation/presenter.h"
 #include "testrun/builtinpicture.h"
+#include "testrun/imagebuffer.h"
 #include "testrun/pictureview.h"
 #include "testrun/reactiontime.h"
 #include "testrun/runahead.h"
@@ -90,6 +91,10 @@ TRunForm::TRunForm(QWidget* parent)
     connect(Image1, &PictureView::pressed, this, &TRunForm::Image1Click);
     connect(Image1, &PictureView::painted, this, &TRunForm::pictureAreaPainted);
     ahead_ = std::make_unique<RunAhead>();
+    ahead_->setHeldLookup([this](const QString& file) {
+        const qsizetype i = imagebuffer::find(BufferedStamps, file);
+        return i >= 0 ? BufferedPictures.value(i) : QImage();
+    });
     // Queued: the press that led here has its picture's request sent first.
     connect(ahead_.get(), &RunAhead::nextPictureReady, this, &TRunForm::offerNextPicture, Qt::QueuedConnection);
     connect(Image1, &PictureView::resized, this, &TRunForm::pictureAreaResized);

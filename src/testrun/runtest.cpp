@@ -49,10 +49,6 @@ struct DecodeAheadAtExit {
             RunForm->ahead().presented(grid, row, bufferOn(), RunForm->displaySize(), bufferSize,
                                        [](const QString& file) {
                                            return imagebuffer::find(RunForm->BufferedStamps, file) >= 0;
-                                       },
-                                       [](const QString& file) {
-                                           const qsizetype i = imagebuffer::find(RunForm->BufferedStamps, file);
-                                           return i >= 0 ? RunForm->BufferedPictures.value(i) : QImage();
                                        });
         } catch (...) {
             // Nothing is lost: the next record is then read when it comes.
