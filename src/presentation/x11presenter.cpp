@@ -297,6 +297,9 @@ void X11Presenter::prepare(const QImage& picture)
         return;
     if (prepared_.pixmap && prepared_.key == picture.cacheKey() && prepared_.size == size)
         return;
+    // Already on screen (a word of it ahead that came after its press).
+    if (shown_.pixmap && shown_.key == picture.cacheKey() && shown_.size == size && shown_.smooth)
+        return;
     // Only a picture fitted to the area already is worth the upload; any
     // other is drawn by the area itself when it comes up (scaled fast, then
     // smoothly).
