@@ -3,6 +3,7 @@
 #include "presentation/onsetrules.h"
 #include "presentation/paintpresenter.h"
 #include "presentation/picturearea.h"
+#include "pictures/pictureloader.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -296,6 +297,14 @@ void X11Presenter::prepare(const QImage& picture)
         return;
     if (prepared_.pixmap && prepared_.key == picture.cacheKey() && prepared_.size == size)
         return;
+    // Already on screen (a word of it ahead that came after its press).
+    if (shown_.pixmap && shown_.key == picture.cacheKey() && shown_.size == size && shown_.smooth)
+        return;
+    // Only a picture fitted to the area already is worth the upload; any
+    // other is drawn by the area itself when it comes up (scaled fast, then
+    // smoothly).
+    if (fitRect(picture.size(), widget_->size()).size() != picture.size())
+        return;
     // The picture shown before this one comes back (two pictures taking
     // turns): it is still on the server.
     if (before_.pixmap && before_.key == picture.cacheKey() && before_.size == size) {
@@ -309,10 +318,6 @@ void X11Presenter::prepare(const QImage& picture)
     QPainter painter(&composed);
     const bool smooth = drawFitted(painter, widget_->size(), picture, QImage(), area_->areaBackground());
     painter.end();
-    // Only a picture fitted to the area is worth the upload; any other is
-    // drawn by the area itself when it comes up.
-    if (!smooth)
-        return;
     freeFrame(prepared_);
     prepared_ = upload(composed, picture.cacheKey(), smooth);
 }

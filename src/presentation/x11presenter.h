@@ -49,6 +49,9 @@ public:
     // The uploaded pictures held on the server (the one on screen, the one
     // prepared, the one shown before).
     int pixmapsHeld() const;
+    // The cache key of the picture uploaded ahead for the next present(),
+    // 0 for none.
+    qint64 preparedKey() const { return prepared_.pixmap ? prepared_.key : 0; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -151,8 +151,25 @@ int stagingLimit(const QSize& target, qint64 budgetBytes)
     return int(std::clamp<qint64>(budgetBytes / perPicture, 1, 1 << 20));
 }
 
-DecodeJob::DecodeJob(QString fileName, FileStamp stamp, QSize target)
-    : fileName_(std::move(fileName)), requested_(std::move(stamp)), target_(target)
+void ReadyNotice::post()
+{
+    QMutexLocker lock(&mutex_);
+    FLICKMARROW_HANDOFF_RECEIVE(this);
+    if (post_)
+        post_();
+    FLICKMARROW_HANDOFF_RELEASE(this);
+}
+
+void ReadyNotice::cancel()
+{
+    QMutexLocker lock(&mutex_);
+    FLICKMARROW_HANDOFF_RECEIVE(this);
+    post_ = nullptr;
+    FLICKMARROW_HANDOFF_RELEASE(this);
+}
+
+DecodeJob::DecodeJob(QString fileName, FileStamp stamp, QSize target, std::shared_ptr<ReadyNotice> notice)
+    : fileName_(std::move(fileName)), requested_(std::move(stamp)), target_(target), notice_(std::move(notice))
 {
 }
 
@@ -165,12 +182,25 @@ void DecodeJob::run(const Decoder& decoder)
     } catch (...) {
         error = std::current_exception();
     }
+    {
+        QMutexLocker lock(&mutex_);
+        result_ = std::move(result);
+        error_ = error;
+        finished_ = true;
+        FLICKMARROW_HANDOFF_RELEASE(this);
+        done_.wakeAll();
+    }
+    if (notice_)
+        notice_->post();
+}
+
+QImage DecodeJob::readyPicture() const
+{
     QMutexLocker lock(&mutex_);
-    result_ = std::move(result);
-    error_ = error;
-    finished_ = true;
-    FLICKMARROW_HANDOFF_RELEASE(this);
-    done_.wakeAll();
+    FLICKMARROW_HANDOFF_RECEIVE(this);
+    if (!finished_ || error_ || !result_.picture.ok())
+        return {};
+    return result_.picture.image;
 }
 
 bool DecodeJob::finished() const
@@ -221,7 +251,7 @@ void PicturePreparer::prepare(const QString& fileName, const QSize& target)
     drop(std::exchange(job_, {}));
     if (!stamp.exists || target.isEmpty())
         return;
-    job_ = std::make_shared<DecodeJob>(fileName, stamp, target);
+    job_ = std::make_shared<DecodeJob>(fileName, stamp, target, notice_);
     submit(pool_, job_, decoder_, kPreparePriority, false);
     ++counts_.started;
 }
@@ -252,6 +282,11 @@ LoadedPicture PicturePreparer::take(const QString& fileName, const QSize& target
 void PicturePreparer::clear()
 {
     drop(std::exchange(job_, {}));
+}
+
+QImage PicturePreparer::readyPicture() const
+{
+    return job_ ? job_->readyPicture() : QImage();
 }
 
 QString PicturePreparer::preparedPath() const
@@ -304,7 +339,7 @@ void BatchStager::stage(const QStringList& files, const QSize& target)
             jobs_.push_back(std::exchange(*kept, {}));
             continue;
         }
-        auto job = std::make_shared<DecodeJob>(files[i], stamp, target);
+        auto job = std::make_shared<DecodeJob>(files[i], stamp, target, notice_);
         jobs_.push_back(job);
         submit(pool_, job, decoder_, kStagePriority, true);
         ++counts_.started;
@@ -408,6 +443,11 @@ void BatchStager::clear()
 {
     for (const auto& job : std::exchange(jobs_, {}))
         drop(job);
+}
+
+QImage BatchStager::readyFirst() const
+{
+    return jobs_.empty() ? QImage() : jobs_.front()->readyPicture();
 }
 
 QStringList BatchStager::stagedFiles() const

@@ -64,11 +64,26 @@ qint64 machineStagingBudget();
 // How many pictures of `target` size fit the staging budget (at least one).
 int stagingLimit(const QSize& target, qint64 budgetBytes);
 
+// Word to the thread that owns the decoding ahead that a decode has
+// finished, so that what is ready can be put to use (uploaded to the display
+// ahead of the press). Posted on the decoding thread; the owner cancels it
+// before it goes, and no post reaches it after that.
+class ReadyNotice {
+public:
+    explicit ReadyNotice(std::function<void()> post) : post_(std::move(post)) {}
+    void post();
+    void cancel();
+
+private:
+    QMutex mutex_;
+    std::function<void()> post_;
+};
+
 // One file to decode at one size, shared by the thread that decodes it and
 // the one that wants it. Whoever claims it first decodes it; the other waits.
 class DecodeJob {
 public:
-    DecodeJob(QString fileName, FileStamp stamp, QSize target);
+    DecodeJob(QString fileName, FileStamp stamp, QSize target, std::shared_ptr<ReadyNotice> notice = {});
 
     const QString& fileName() const { return fileName_; }
     // The stamp when the job was asked for, and the size.
@@ -86,11 +101,15 @@ public:
     bool finished() const;
     // Blocks until the decode has finished; passes on what it threw.
     Decoded wait() const;
+    // The picture, once decoded without failure; a null picture until then
+    // (never waits).
+    QImage readyPicture() const;
 
 private:
     const QString fileName_;
     const FileStamp requested_;
     const QSize target_;
+    const std::shared_ptr<ReadyNotice> notice_;
     std::atomic<bool> claimed_{false};
     mutable QMutex mutex_;
     mutable QWaitCondition done_;
@@ -127,6 +146,11 @@ public:
     LoadedPicture take(const QString& fileName, const QSize& target);
     // Drops what is prepared (a decode already running finishes unseen).
     void clear();
+    // The prepared picture once its decode has finished without failure,
+    // else a null picture; what is prepared stays prepared.
+    QImage readyPicture() const;
+    // Posted whenever a decode started from now on finishes.
+    void setReadyNotice(std::shared_ptr<ReadyNotice> notice) { notice_ = std::move(notice); }
 
     // The file prepared, resolved, or empty; as it was named.
     QString preparedPath() const;
@@ -139,6 +163,7 @@ public:
 private:
     Decoder decoder_;
     QThreadPool* pool_;
+    std::shared_ptr<ReadyNotice> notice_;
     std::shared_ptr<DecodeJob> job_;
     AheadCounts counts_;
     std::atomic<int> waiting_{0};
@@ -167,6 +192,11 @@ public:
     // the rest.
     Decoded takeFirst(const QStringList& files, const QSize& target);
     void clear();
+    // The first staged picture once its decode has finished without
+    // failure, else a null picture; the staging stays as it is.
+    QImage readyFirst() const;
+    // Posted whenever a decode started from now on finishes.
+    void setReadyNotice(std::shared_ptr<ReadyNotice> notice) { notice_ = std::move(notice); }
 
     // The files staged, as given to stage(), and their size.
     QStringList stagedFiles() const;
@@ -181,6 +211,7 @@ private:
     Decoder decoder_;
     QThreadPool* pool_;
     qint64 budget_;
+    std::shared_ptr<ReadyNotice> notice_;
     std::vector<std::shared_ptr<DecodeJob>> jobs_;
     AheadCounts counts_;
     std::atomic<int> waiting_{0};

@@ -7,13 +7,30 @@
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
 
+namespace {
+char readyQueuedBack;
+}
+
 RunAhead::RunAhead(QObject* parent)
     : QObject(parent)
 {
+    notice_ = std::make_shared<ahead::ReadyNotice>([this] {
+        // Queued: a call for this object goes when it goes, and the notice
+        // is cancelled before that.
+        FLICKMARROW_HANDOFF_SEND(&readyQueuedBack);
+        QMetaObject::invokeMethod(this, [this] {
+            FLICKMARROW_HANDOFF_RECEIVE(&readyQueuedBack);
+            offerNext();
+        }, Qt::QueuedConnection);
+        FLICKMARROW_HANDOFF_SENT();
+    });
+    preparer_.setReadyNotice(notice_);
+    stager_.setReadyNotice(notice_);
 }
 
 RunAhead::~RunAhead()
 {
+    notice_->cancel();
     waitForRefits();
 }
 
@@ -22,18 +39,59 @@ void RunAhead::presented(const StringGrid& grid, int row, bool bufferOn, const Q
                          const std::function<bool(const QString&)>& buffered, const RunOrder& order)
 {
     retired_.clear();
+    next_ = Next::Nothing;
+    nextHeld_ = QImage();
+    const int next = order.nextRow(row);
     if (bufferOn) {
         preparer_.clear();
         const int miss = imagebuffer::nextMissRow(grid, row, buffered, order);
         stager_.stage(imagebuffer::batchFiles(grid, miss, bufferSize, order), target);
-        return;
+        if (miss == next) {
+            next_ = Next::Staged;
+        } else if (isRecordRow(grid, next) && held_) {
+            nextHeld_ = held_(grid.cell(2, next));
+            next_ = nextHeld_.isNull() ? Next::Nothing : Next::Held;
+        }
+    } else {
+        stager_.clear();
+        if (isRecordRow(grid, next)) {
+            preparer_.prepare(grid.cell(2, next), target);
+            next_ = Next::Prepared;
+        } else {
+            preparer_.clear();
+        }
     }
-    stager_.clear();
-    const int next = order.nextRow(row);
-    if (isRecordRow(grid, next))
-        preparer_.prepare(grid.cell(2, next), target);
-    else
-        preparer_.clear();
+    offerNext();
+}
+
+QImage RunAhead::nextPicture() const
+{
+    switch (next_) {
+    case Next::Prepared:
+        return preparer_.readyPicture();
+    case Next::Staged:
+        return stager_.readyFirst();
+    case Next::Held:
+        return nextHeld_;
+    case Next::Nothing:
+        break;
+    }
+    return {};
+}
+
+void RunAhead::heldReplaced(qint64 oldKey, const QImage& picture)
+{
+    if (next_ != Next::Held || nextHeld_.cacheKey() != oldKey)
+        return;
+    nextHeld_ = picture;
+    offerNext();
+}
+
+void RunAhead::offerNext()
+{
+    const QImage picture = nextPicture();
+    if (!picture.isNull())
+        emit nextPictureReady(picture);
 }
 
 void RunAhead::retarget(const QSize& target)
@@ -78,6 +136,8 @@ void RunAhead::refit(const QList<QImage>& pictures, const QList<FileStamp>& stam
 
 void RunAhead::clear()
 {
+    next_ = Next::Nothing;
+    nextHeld_ = QImage();
     preparer_.clear();
     stager_.clear();
     retired_.clear();

@@ -31,6 +31,15 @@ public:
     void presented(const StringGrid& grid, int row, bool bufferOn, const QSize& target,
                    const std::function<int()>& bufferSize, const std::function<bool(const QString&)>& buffered,
                    const RunOrder& order = {});
+    // The image buffer's picture of a file, a null picture for none: the
+    // next record's picture when it is held there.
+    void setHeldLookup(std::function<QImage(const QString&)> held) { held_ = std::move(held); }
+    // The picture the next record will most likely show, if it is ready
+    // (decoded, or held in the buffer); else a null picture.
+    QImage nextPicture() const;
+    // A held picture was brought to another size: if it was the next
+    // record's, the new one is.
+    void heldReplaced(qint64 oldKey, const QImage& picture);
     // Pictures no longer held (the batch before a miss): kept until the
     // next presented(), so that freeing them does not delay the picture.
     void retire(QList<QImage> pictures) { retired_ << std::move(pictures); }
@@ -50,7 +59,21 @@ public:
     // prepared or staged is let go.
     void clear();
 
+signals:
+    // The next record's picture is ready (see nextPicture()); emitted on
+    // this object's thread, possibly more than once for the same picture.
+    void nextPictureReady(const QImage& picture);
+
 private:
+    // Where the next record's picture will come from.
+    enum class Next { Nothing, Prepared, Staged, Held };
+    void offerNext();
+
+    Next next_ = Next::Nothing;
+    QImage nextHeld_;
+    std::function<QImage(const QString&)> held_;
+    // Posts offerNext() to this object's thread when a decode finishes.
+    std::shared_ptr<ahead::ReadyNotice> notice_;
     ahead::PicturePreparer preparer_;
     ahead::BatchStager stager_;
     QFutureSynchronizer<void> refits_;

@@ -7,6 +7,7 @@
 #include "presentation/paintpresenter.h"
 #include "presentation/presenter.h"
 #include "testrun/builtinpicture.h"
+#include "testrun/imagebuffer.h"
 #include "testrun/pictureview.h"
 #include "testrun/reactiontime.h"
 #include "testrun/runahead.h"
@@ -90,6 +91,12 @@ TRunForm::TRunForm(QWidget* parent)
     connect(Image1, &PictureView::pressed, this, &TRunForm::Image1Click);
     connect(Image1, &PictureView::painted, this, &TRunForm::pictureAreaPainted);
     ahead_ = std::make_unique<RunAhead>();
+    ahead_->setHeldLookup([this](const QString& file) {
+        const qsizetype i = imagebuffer::find(BufferedStamps, file);
+        return i >= 0 ? BufferedPictures.value(i) : QImage();
+    });
+    // Queued: the press that led here has its picture's request sent first.
+    connect(ahead_.get(), &RunAhead::nextPictureReady, this, &TRunForm::offerNextPicture, Qt::QueuedConnection);
     connect(Image1, &PictureView::resized, this, &TRunForm::pictureAreaResized);
     connect(Image1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { RunPopupMenu->popup(Image1->mapToGlobal(at)); });
@@ -182,6 +189,29 @@ void TRunForm::setPresenter(std::unique_ptr<presentation::Presenter> presenter)
     // The old one goes only once the timing no longer listens to it.
     const std::unique_ptr<presentation::Presenter> old = std::exchange(presenter_, std::move(presenter));
     timing_->setPresenters(presenter_.get(), fallback_.get());
+    // Once a picture's presentation is reported, the next one may go ahead.
+    connect(presenter_.get(), &presentation::Presenter::presented, this, &TRunForm::preparePending,
+            Qt::QueuedConnection);
+    connect(presenter_.get(), &presentation::Presenter::notPresented, this, &TRunForm::preparePending,
+            Qt::QueuedConnection);
+}
+
+void TRunForm::offerNextPicture(const QImage& picture)
+{
+    pendingPrepare_ = picture;
+    preparePending();
+}
+
+void TRunForm::preparePending()
+{
+    if (pendingPrepare_.isNull() || !isVisible() || timing_->awaitsOnset())
+        return;
+    // Behind a video the current picture is the one presented next.
+    if (!MediaPanel->isHidden()) {
+        presenter_->prepare(Image1->picture());
+        return;
+    }
+    presenter_->prepare(std::exchange(pendingPrepare_, {}));
 }
 
 void TRunForm::beginRun(const QString& listFileName, RunOrder order)
@@ -193,6 +223,7 @@ void TRunForm::beginRun(const QString& listFileName, RunOrder order)
 void TRunForm::endRun()
 {
     timing_->endRun();
+    pendingPrepare_ = QImage();
     // A staged batch may hold hundreds of megabytes; a run closed mid-list
     // must not keep it, nor keep decoding for it.
     ahead_->clear();
@@ -458,6 +489,7 @@ void TRunForm::pictureAreaResized()
                 picture = fitted;
         if (Image1->picture().cacheKey() == key)
             Image1->setPicture(fitted);
+        ahead_->heldReplaced(key, fitted);
     });
 }
 

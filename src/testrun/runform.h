@@ -192,6 +192,11 @@ private:
     void pictureAreaResized();
     // Stops a video on screen and enables the controls, presenting nothing.
     void hideVideo();
+    // The next record's picture is ready: the presenter gets it ahead of the
+    // press (uploaded where its method needs that), once the current
+    // picture's presentation has been reported.
+    void offerNextPicture(const QImage& picture);
+    void preparePending();
     // Paint and flush, with onsets read on the run's clock.
     std::unique_ptr<presentation::Presenter> paintPresenter();
     // How the window is being closed, for the run's record.
@@ -203,6 +208,8 @@ private:
     std::unique_ptr<RunMedia> media_;
     // The area size that pictures held and decoded ahead were last brought to.
     QSize aheadSize_;
+    // The next record's picture, waiting for the current one's onset.
+    QImage pendingPrepare_;
     bool fullscreen_ = false;
     bool shownOnce_ = false;
     // Last, so that it goes first: it waits for work that refers to this window.

@@ -2,10 +2,13 @@
 #include "media/qtmediaplayer.h"
 #include "media/runmedia.h"
 #include "media/testmedia.h"
+#include "presentation/presenter.h"
 #include "settings/optionsform.h"
 #include "support/testmain.h"
 #include "testrun/pictureview.h"
 #include "testrun/reactiontime.h"
+#include "testrun/runahead.h"
+#include "testrun/runclock.h"
 #include "testrun/runfixture.h"
 #include "testrun/runorder.h"
 
@@ -38,6 +41,28 @@ public:
     }
     void runEnded() override {}
     QStringList lines;
+};
+
+// Reports each presentation at once, on the run's clock, and notes the
+// picture the area holds at each request and each picture prepared ahead.
+class PreparedPresenter : public presentation::Presenter {
+public:
+    explicit PreparedPresenter(RunClock& clock) : clock_(clock) {}
+    presentation::Method method() const override { return presentation::Method::Present; }
+    void present(quint64 id) override
+    {
+        presentedKeys << RunForm->Image1->picture().cacheKey();
+        presentation::Onset onset;
+        onset.method = presentation::Method::Present;
+        onset.monoUs = clock_.monotonicMs() * 1000;
+        emit presented(id, onset);
+    }
+    void prepare(const QImage& picture) override { prepared << picture.cacheKey(); }
+    QList<qint64> presentedKeys;
+    QList<qint64> prepared;
+
+private:
+    RunClock& clock_;
 };
 
 // A run with a fake media player and media files that exist but are never
@@ -560,6 +585,39 @@ private slots:
             m.player->rect = QRect(5, 5, 20, 20);
             f.Timer1Timer();
             QCOMPARE(m.player->rect, QRect(5, 5, 20, 20));
+            f.close();
+        });
+        m.run.app.main().RunTest();
+        QVERIFY(!m.run.leftOpen);
+    }
+
+    // While a video covers the picture, the picture it covers is the one
+    // prepared ahead (it comes on screen at the click); the next record's
+    // picture is prepared only once that picture's onset is in.
+    void pictureBehindTheVideoPreparedAhead()
+    {
+        MediaRun m;
+        m.records(3);
+        m.media(2, "clip.webm");
+        auto owned = std::make_unique<PreparedPresenter>(m.run.form().clock());
+        PreparedPresenter* presenter = owned.get();
+        m.run.form().setPresenter(std::move(owned));
+        m.run.onRun([&](TRunForm& f) {
+            QTRY_COMPARE(presenter->presentedKeys.size(), 1);
+            QTRY_VERIFY(!f.ahead().nextPicture().isNull());
+            m.run.press();
+            QVERIFY(!f.MediaPanel->isHidden());
+            const qint64 behind = f.Image1->picture().cacheKey();
+            // Record 3's picture is ready, and still the covered one is
+            // what the presenter holds.
+            QTRY_VERIFY(!f.ahead().nextPicture().isNull());
+            QTRY_VERIFY(!presenter->prepared.isEmpty() && presenter->prepared.last() == behind);
+            QCoreApplication::processEvents();
+            QCOMPARE(presenter->prepared.last(), behind);
+            m.pressPanel();
+            QCOMPARE(presenter->presentedKeys.size(), 2);
+            QCOMPARE(presenter->presentedKeys.last(), behind);
+            QTRY_COMPARE(presenter->prepared.last(), f.ahead().nextPicture().cacheKey());
             f.close();
         });
         m.run.app.main().RunTest();

@@ -1,6 +1,7 @@
 #include "support/testmain.h"
 
 #include <QApplication>
+#include <QStringList>
 
 #include <utility>
 #include <vector>
@@ -25,8 +26,12 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Flickmarrow"));
+    // FLICKMARROW_TEST_CLASSES=A,B runs only those classes (a binary's
+    // tests that need a real display server, run again on one).
+    const QStringList only = qEnvironmentVariable("FLICKMARROW_TEST_CLASSES").split(u',', Qt::SkipEmptyParts);
     int failed = 0;
     for (auto& [name, run] : testmain::registry())
-        failed += run(argc, argv) != 0 ? 1 : 0;
+        if (only.isEmpty() || only.contains(QLatin1String(name)))
+            failed += run(argc, argv) != 0 ? 1 : 0;
     return failed;
 }
