@@ -7,25 +7,52 @@
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
 
+struct RunAhead::Notifier {
+    QMutex mutex;
+    RunAhead* target = nullptr;
+    void restReady()
+    {
+        static char queued;
+        QMutexLocker lock(&mutex);
+        if (!target)
+            return;
+        FLICKMARROW_HANDOFF_SEND(&queued);
+        QMetaObject::invokeMethod(target, [t = target] {
+            FLICKMARROW_HANDOFF_RECEIVE(&queued);
+            emit t->restReady();
+        }, Qt::QueuedConnection);
+        FLICKMARROW_HANDOFF_SENT();
+    }
+};
+
 RunAhead::RunAhead(QObject* parent)
-    : QObject(parent)
+    : QObject(parent), notifier_(std::make_shared<Notifier>())
 {
+    notifier_->target = this;
+    stager_.setRestDone([notifier = notifier_] { notifier->restReady(); });
 }
 
 RunAhead::~RunAhead()
 {
+    {
+        QMutexLocker lock(&notifier_->mutex);
+        notifier_->target = nullptr;
+    }
     waitForRefits();
 }
 
 void RunAhead::presented(const StringGrid& grid, int row, bool bufferOn, const QSize& target,
                          const std::function<int()>& bufferSize,
-                         const std::function<bool(const QString&)>& buffered)
+                         const std::function<bool(const QString&)>& buffered,
+                         const std::function<qsizetype()>& makeRoom)
 {
     retired_.clear();
     if (bufferOn) {
         preparer_.clear();
         const int miss = imagebuffer::nextMissRow(grid, row, buffered);
-        stager_.stage(imagebuffer::batchFiles(grid, miss, bufferSize), target);
+        const QStringList next = imagebuffer::batchFiles(grid, miss, bufferSize);
+        const qsizetype room = next.isEmpty() || !makeRoom ? ahead::BatchStager::kNoLimit : makeRoom();
+        stager_.stage(next, target, room);
         return;
     }
     stager_.clear();
@@ -44,6 +71,7 @@ void RunAhead::retarget(const QSize& target)
         preparer_.prepare(file, target);
     if (const QStringList files = stager_.stagedFiles(); !files.isEmpty() && stager_.stagedSize() != target)
         stager_.stage(files, target);
+    stager_.retargetRest(target);
 }
 
 void RunAhead::refit(const QList<QImage>& pictures, const QList<FileStamp>& stamps, const QSize& target,
@@ -80,6 +108,7 @@ void RunAhead::clear()
 {
     preparer_.clear();
     stager_.clear();
+    stager_.dropRest();
     retired_.clear();
 }
 

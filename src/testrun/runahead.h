@@ -7,6 +7,7 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
 
 class StringGrid;
 
@@ -25,9 +26,12 @@ public:
 
     // Record `row` has been presented with pictures of `target` size. With
     // the buffer on, `bufferSize` and `buffered` are the buffer's size and
-    // lookup, as the next miss will use them.
+    // lookup, as the next miss will use them; when a next batch follows,
+    // `makeRoom` lets the buffer go of what it no longer needs and says how
+    // many of that batch's pictures may be staged now (no limit without it).
     void presented(const StringGrid& grid, int row, bool bufferOn, const QSize& target,
-                   const std::function<int()>& bufferSize, const std::function<bool(const QString&)>& buffered);
+                   const std::function<int()>& bufferSize, const std::function<bool(const QString&)>& buffered,
+                   const std::function<qsizetype()>& makeRoom = {});
     // Pictures no longer held (the batch before a miss): kept until the
     // next presented(), so that freeing them does not delay the picture.
     void retire(QList<QImage> pictures) { retired_ << std::move(pictures); }
@@ -47,7 +51,14 @@ public:
     // prepared or staged is let go.
     void clear();
 
+signals:
+    // A picture of the rest of the batch begun is decoded (ahead::BatchStager::continueBatch).
+    void restReady();
+
 private:
+    // Tells this object, queued on its thread, while it lives.
+    struct Notifier;
+    std::shared_ptr<Notifier> notifier_;
     ahead::PicturePreparer preparer_;
     ahead::BatchStager stager_;
     QFutureSynchronizer<void> refits_;

@@ -4,6 +4,7 @@
 #include "testrun/builtinpicture.h"
 #include "testrun/imagebuffer.h"
 #include "testrun/pictureview.h"
+#include "testrun/runahead.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -81,36 +82,81 @@ private slots:
 
     void batchesFollowTheListInSteps()
     {
-        // Size 10 from record 1: records 1-10 load at once, 2-10 are hits,
-        // 11 is a miss that loads 11-20.
+        // Size 10 from record 1: records 1-10 load at once (the first at
+        // the miss, the rest as they are decoded), 2-10 are hits, 11 is a
+        // miss that loads 11-20.
         BufferRun b;
         const QStringList files = b.records(25);
         QVERIFY(b.present(1));
+        QCOMPARE(b.shown(), BufferRun::colorOf(1));
+        QTRY_COMPARE(b.memo(), memoFor(files.mid(0, 10)));
         QCOMPARE(b.files(), files.mid(0, 10));
         QCOMPARE(b.pictures().size(), 10);
-        QCOMPARE(b.memo(), memoFor(files.mid(0, 10)));
-        // Each picture is its own file's, decoded at the window's display size.
-        for (int i = 0; i < 10; ++i) {
+        // Each picture is its own file's, decoded at the window's display
+        // size; the one shown is let go at once, as a next batch follows
+        // and is staged in its place.
+        QVERIFY(b.pictures()[0].isNull());
+        for (int i = 1; i < 10; ++i) {
             QCOMPARE(b.pictures()[i].pixelColor(5, 5), BufferRun::colorOf(i + 1));
             QCOMPARE(b.pictures()[i].size(), fitRect({320, 240}, b.run.form().displaySize()).size());
         }
-        QCOMPARE(b.shown(), BufferRun::colorOf(1));
-        QCOMPARE(b.run.form().Image1->picture().cacheKey(), b.pictures()[0].cacheKey());
 
-        const qint64 firstKey = b.pictures()[0].cacheKey();
         b.run.app.main().bufferDisplay->setPlainText(QStringLiteral("untouched"));
         for (int r = 2; r <= 10; ++r) {
+            const qint64 key = b.pictures()[r - 1].cacheKey();
             QVERIFY(b.present(r));
             QCOMPARE(b.shown(), BufferRun::colorOf(r));
+            QCOMPARE(b.run.form().Image1->picture().cacheKey(), key);
+            // Shown, so let go; the later ones are still held.
+            QVERIFY(b.pictures()[r - 1].isNull());
+            if (r < 10)
+                QVERIFY(!b.pictures()[r].isNull());
+            // Staging takes the room: one picture of the next batch for each
+            // one let go, and two more.
+            QTRY_COMPARE(b.run.form().ahead().stager().stagedFiles(), files.mid(10, std::min(10, r + 2)));
         }
         QCOMPARE(b.run.app.main().bufferDisplay->toPlainText(), QStringLiteral("untouched"));
-        QCOMPARE(b.pictures()[0].cacheKey(), firstKey);
+        QCOMPARE(b.files(), files.mid(0, 10));
 
         QVERIFY(b.present(11));
-        QCOMPARE(b.files(), files.mid(10, 10));
-        QCOMPARE(b.memo(), memoFor(files.mid(10, 10)));
         QCOMPARE(b.shown(), BufferRun::colorOf(11));
+        QTRY_COMPARE(b.memo(), memoFor(files.mid(10, 10)));
+        QCOMPARE(b.files(), files.mid(10, 10));
         QCOMPARE(b.run.app.main().statusText(), QStringLiteral("New list created."));
+    }
+
+    void aReturnToAPictureLetGoReadsItAgain()
+    {
+        // Restart after the first record: its picture was let go for the
+        // next batch's staging. It is still a hit (the buffer display is not
+        // rewritten), read from its file again.
+        BufferRun b(2);
+        const QStringList files = b.records(4);
+        QVERIFY(b.present(1));
+        QVERIFY(b.present(2));
+        QTRY_COMPARE(b.memo(), memoFor(files.mid(0, 2)));
+        QVERIFY(b.pictures()[0].isNull() && b.pictures()[1].isNull());
+        b.run.app.main().bufferDisplay->setPlainText(QStringLiteral("untouched"));
+        b.run.form().beginRun(QString());
+        QVERIFY(b.present(1));
+        QCOMPARE(b.shown(), BufferRun::colorOf(1));
+        QCOMPARE(b.run.form().Image1->picture().size(), fitRect({320, 240}, b.run.form().displaySize()).size());
+        QCOMPARE(b.run.app.main().bufferDisplay->toPlainText(), QStringLiteral("untouched"));
+        QCOMPARE(b.files(), files.mid(0, 2));
+        QVERIFY(b.run.form().pictureOnScreen());
+        // Unreadable since: not shown, and the operator is told, as when a
+        // batch meets such a file.
+        b.run.app.writeFile("p2.bmp", "BM not a bitmap");
+        QVERIFY(b.present(2));
+        QVERIFY(!b.run.form().pictureOnScreen());
+        QCOMPARE(b.run.app.main().statusText(), kBufferError);
+        QCOMPARE(b.shown(), BufferRun::colorOf(1));
+        QCOMPARE(b.run.app.main().bufferDisplay->toPlainText(), QStringLiteral("untouched"));
+        // Gone: a miss on a missing file, which empties the batch.
+        QFile::remove(files[0]);
+        QVERIFY(b.present(1));
+        QVERIFY(!b.run.form().pictureOnScreen());
+        QCOMPARE(b.memo(), memoFor({}));
     }
 
     void aRunPresentsFromTheBuffer()
@@ -154,7 +200,7 @@ private slots:
         missing.replace("a.bmp", "A.BMP");
         b.run.records({a, a, upperA, c, missing});
         QVERIFY(b.present(1));
-        QCOMPARE(b.files(), (QStringList{a, a, upperA, c}));
+        QTRY_COMPARE(b.files(), (QStringList{a, a, upperA, c}));
         QCOMPARE(b.pictures().size(), 4);
         QVERIFY(b.pictures()[0].cacheKey() != b.pictures()[1].cacheKey());
         QVERIFY(b.present(2));
@@ -220,8 +266,8 @@ private slots:
                 QFile::remove(files[i]);
         }
         QVERIFY(b.present(start));
+        QTRY_COMPARE(b.memo(), memoFor(files.mid(start - 1, loaded)));
         QCOMPARE(b.files(), files.mid(start - 1, loaded));
-        QCOMPARE(b.memo(), memoFor(files.mid(start - 1, loaded)));
     }
 
     void currentFileMissingOnAMiss()
@@ -295,6 +341,7 @@ private slots:
         QString status;
         b.run.onRun([&](TRunForm& f) {
             QTRY_VERIFY(!f.clockAwaitsPaint());
+            QTRY_COMPARE(b.run.app.main().statusText(), kBufferError);
             status = b.run.app.main().statusText();
             QCOMPARE(b.files(), files.mid(0, failing));
             QCOMPARE(b.pictures().size(), failing);
@@ -325,6 +372,7 @@ private slots:
         BufferRun b;
         const QStringList files = b.records(3);
         QVERIFY(b.present(1));
+        QTRY_COMPARE(b.memo(), memoFor(files));
         b.run.picture("p1.bmp", Qt::black);
         b.run.picture("p2.bmp", Qt::black);
         b.run.clock->set({QTime(12, 0)});
@@ -344,11 +392,12 @@ private slots:
         BufferRun b(2);
         const QStringList files = b.records(8);
         QVERIFY(b.present(1));
-        QCOMPARE(b.files(), files.mid(0, 2));
+        QTRY_COMPARE(b.files(), files.mid(0, 2));
         OptionsForm->bufferSize->setValue(5);
         QVERIFY(b.present(2));
         QCOMPARE(b.files(), files.mid(0, 2));
         QVERIFY(b.present(3));
+        QTRY_COMPARE(b.memo(), memoFor(files.mid(2, 5)));
         QCOMPARE(b.files(), files.mid(2, 5));
     }
 
@@ -359,6 +408,7 @@ private slots:
         BufferRun b;
         const QStringList files = b.records(3);
         QVERIFY(b.present(1));
+        QTRY_COMPARE(b.memo(), memoFor(files));
         b.run.app.dialogs.dialogScripts << [](QDialog& dialog) {
             static_cast<TOptionsForm&>(dialog).bufferCheckBox->setChecked(false);
             return int(QDialog::Rejected);

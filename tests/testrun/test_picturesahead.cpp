@@ -686,12 +686,19 @@ private slots:
             if (!staged)
                 f.ahead().stager().clear();
             memoAtMiss = memo();
+            const AheadCounts before = f.ahead().stager().counts();
             run.clock->set({QTime(12, 0, 3)});
             run.press(); // record 4: the miss
             QCOMPARE(run.shownColor(), QColor(QColor::fromHsv(4 * 45, 220, 230).rgb()));
-            QCOMPARE(f.ahead().stager().counts().used, staged ? 3 : 0);
+            // Only the record's own picture is decoded at the press, and
+            // only when it was not staged; the rest comes from the
+            // background.
+            QCOMPARE(f.ahead().stager().counts().loadedNow - before.loadedNow, staged ? 0 : 1);
             if (failing)
-                QCOMPARE(run.app.main().statusText(), QStringLiteral("Error filling image buffer!"));
+                QTRY_COMPARE(run.app.main().statusText(), QStringLiteral("Error filling image buffer!"));
+            else
+                QTRY_VERIFY(memo() != memoAtMiss);
+            QCOMPARE(f.ahead().stager().counts().used - before.used, staged ? (failing ? 2 : 3) : (failing ? 1 : 2));
             run.clock->set({QTime(12, 0, 4)});
             f.End2->trigger();
         });
@@ -709,8 +716,10 @@ private slots:
                                  .join(QLatin1Char('\n')));
         }
         QCOMPARE(f.BufferedStamps.size(), f.BufferedFiles.size());
-        // Each buffered picture is its file read at the area's size.
-        for (qsizetype i = 0; i < f.BufferedPictures.size(); ++i)
+        // Each buffered picture is its file read at the area's size, but for
+        // record 4's, let go once shown for the next batch's staging.
+        QVERIFY(f.BufferedPictures.value(0).isNull());
+        for (qsizetype i = 1; i < f.BufferedPictures.size(); ++i)
             QCOMPARE(f.BufferedPictures[i], decodeForBuffer(f.BufferedFiles[i], f.Image1->size()).image);
         // Record 4, the miss, was shown and timed.
         QVERIFY(!run.grid().cell(3, 4).isEmpty());
@@ -746,7 +755,8 @@ private slots:
             QTRY_COMPARE(buffer ? f.ahead().stager().stagedSize() : f.ahead().preparer().preparedSize(),
                          f.Image1->size());
             for (const QImage& p : f.BufferedPictures)
-                QTRY_COMPARE(p.size(), fitted(f));
+                if (!p.isNull()) // not let go once shown
+                    QTRY_COMPARE(p.size(), fitted(f));
             const AheadCounts before = buffer ? f.ahead().stager().counts() : f.ahead().preparer().counts();
             for (int s = 1; s <= 2; ++s) {
                 run.clock->set({QTime(12, 0, s)});
