@@ -3,6 +3,7 @@
 #include "support/testmain.h"
 #include "testrun/builtinpicture.h"
 #include "testrun/imagebuffer.h"
+#include "testrun/picturesahead.h"
 #include "testrun/pictureview.h"
 #include "testrun/runahead.h"
 
@@ -10,6 +11,10 @@
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QSemaphore>
+#include <QThreadPool>
+
+#include <memory>
 
 namespace {
 const QString kBufferError = QStringLiteral("Error filling image buffer!");
@@ -363,6 +368,68 @@ private slots:
         QCOMPARE(b.run.grid().cell(3, 1), failing == 0 ? QString() : QStringLiteral("2"));
         QCOMPARE(b.run.grid().cell(3, 2), QStringLiteral("1.999"));
         QCOMPARE(b.run.form().NotShownRecords, failing == 0 ? QList<int>{1} : QList<int>{});
+    }
+
+    void aPressBeforeItsPictureIsDecoded_data()
+    {
+        QTest::addColumn<bool>("failing");
+        QTest::newRow("all pictures good") << false;
+        QTest::newRow("a later file fails") << true;
+    }
+    void aPressBeforeItsPictureIsDecoded()
+    {
+        // The thread that decodes the rest of a batch is held: the press
+        // after the batch's first picture decodes its own picture at once.
+        // The buffer display keeps its text until the whole batch is in, and
+        // a later file that fails says so once its turn comes, leaving what
+        // it always left.
+        QFETCH(bool, failing);
+        BufferRun b(4);
+        QStringList files = b.records(4);
+        if (failing)
+            b.run.app.writeFile("p3.bmp", "BM not a bitmap");
+        b.run.app.main().bufferDisplay->setPlainText(QStringLiteral("earlier"));
+        auto hold = std::make_shared<QSemaphore>();
+        ahead::nextPicturePool().start([hold] { hold->tryAcquire(1, 10000); });
+        struct Release {
+            std::shared_ptr<QSemaphore> hold;
+            ~Release() { hold->release(); }
+        } release{hold};
+        b.run.clock->set({QTime(12, 0)});
+        b.run.onRun([&](TRunForm& f) {
+            QTRY_VERIFY(!f.clockAwaitsPaint());
+            QCOMPARE(b.files(), files.mid(0, 1));
+            b.run.clock->set({QTime(12, 0, 2)});
+            b.run.press();
+            QCOMPARE(b.run.shownColor(), BufferRun::colorOf(2));
+            QVERIFY(f.pictureOnScreen());
+            QCOMPARE(b.files(), files.mid(0, 2));
+            QCOMPARE(b.run.app.main().bufferDisplay->toPlainText(), QStringLiteral("earlier"));
+            QCOMPARE(b.run.app.main().statusText(), QStringLiteral("New list created."));
+            hold->release();
+            if (failing) {
+                QTRY_COMPARE(b.run.app.main().statusText(), kBufferError);
+                QCOMPARE(b.files(), files.mid(0, 2));
+                QCOMPARE(b.run.app.main().bufferDisplay->toPlainText(), QStringLiteral("earlier"));
+            } else {
+                QTRY_COMPARE(b.memo(), memoFor(files));
+            }
+            b.run.clock->set({QTime(12, 0, 3)});
+            b.run.press();
+            // Record 3: a hit, or the failing file again at its own miss.
+            if (failing) {
+                QVERIFY(!f.pictureOnScreen());
+                QVERIFY(b.files().isEmpty());
+            } else {
+                QCOMPARE(b.run.shownColor(), BufferRun::colorOf(3));
+            }
+            b.run.clock->set({QTime(12, 0, 4)});
+            f.End2->trigger();
+        });
+        b.run.app.main().RunTest();
+        QVERIFY(!b.run.leftOpen);
+        QVERIFY(!b.run.grid().cell(3, 2).isEmpty());
+        QCOMPARE(b.run.grid().cell(3, 3).isEmpty(), failing);
     }
 
     void aLaterRunBeginsWithAHit()

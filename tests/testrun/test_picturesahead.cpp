@@ -476,6 +476,76 @@ private slots:
         QCOMPARE(stager.counts().used, staged ? 3 : 0);
     }
 
+    void restOfABatchComesInOrderAndAPressWaitsForItsOwnPictureOnly()
+    {
+        // Rest b, c, d. c's decode is held: b is taken while c is still
+        // decoding, and the front is known not ready until c is done. d was
+        // staged (and decoded) already: taken over, not decoded again.
+        QTemporaryDir dir;
+        const QStringList files{writePicture(dir.filePath("b.bmp"), Qt::red),
+                                writePicture(dir.filePath("c.bmp"), Qt::green),
+                                writePicture(dir.filePath("d.bmp"), Qt::blue)};
+        auto holdC = std::make_shared<QSemaphore>();
+        Counted counted;
+        counted.inner = [holdC, held = files[1]](const QString& f, const QSize& t) {
+            if (f == held && !holdC->tryAcquire(1, 10000))
+                return LoadedPicture{{}, QStringLiteral("held too long")};
+            return decodeForBuffer(f, t);
+        };
+        QThreadPool stagePool;
+        QThreadPool restPool;
+        restPool.setMaxThreadCount(1);
+        BatchStager stager(counted.decoder(), &stagePool, 0, &restPool);
+        std::atomic<int> told{0};
+        stager.setRestDone([&told] { ++told; });
+        stager.stage(files.mid(2), kArea);
+        QVERIFY(spinUntil([&] { return stager.stagedDone() == 1; }));
+        stager.continueBatch(files, kArea);
+        QCOMPARE(stager.restFiles(), files);
+        QVERIFY(stager.stagedFiles().isEmpty());
+
+        const Decoded b = stager.takeRest(files[0], kArea);
+        QCOMPARE(centre(b.picture.image), QColor(Qt::red));
+        QVERIFY(!stager.restFrontDone());
+        holdC->release();
+        QVERIFY(spinUntil([&] { return stager.restFrontDone(); }));
+        QCOMPARE(centre(stager.takeRest(files[1], kArea).picture.image), QColor(Qt::green));
+        QCOMPARE(centre(stager.takeRest(files[2], kArea).picture.image), QColor(Qt::blue));
+        settle(restPool);
+        QCOMPARE(counted.count(), 3);
+        // Told at least of c, decoded on the rest's thread (b may have been
+        // decoded by the taker).
+        QVERIFY(told.load() >= 1);
+        QCOMPARE(stager.counts().used, 3);
+        QVERIFY(stager.restFiles().isEmpty());
+    }
+
+    void restPictureNotStartedIsDecodedByTheTaker()
+    {
+        // The rest's thread is busy: the press decodes its picture itself,
+        // once; a file changed since the batch began is read as it is now.
+        QTemporaryDir dir;
+        const QStringList files{writePicture(dir.filePath("b.bmp"), Qt::red),
+                                writePicture(dir.filePath("c.bmp"), Qt::green)};
+        QThreadPool restPool;
+        restPool.setMaxThreadCount(1);
+        QSemaphore hold;
+        restPool.start([&hold] { hold.acquire(); });
+        Counted counted;
+        QThreadPool stagePool;
+        BatchStager stager(counted.decoder(), &stagePool, 0, &restPool);
+        stager.continueBatch(files, kArea);
+        QCOMPARE(centre(stager.takeRest(files[0], kArea).picture.image), QColor(Qt::red));
+        writePicture(files[1], Qt::yellow);
+        setModified(files[1], QDateTime::currentDateTime().addSecs(10));
+        QCOMPARE(centre(stager.takeRest(files[1], kArea).picture.image), QColor(Qt::yellow));
+        hold.release();
+        settle(restPool);
+        QCOMPARE(counted.count(), 2);
+        QCOMPARE(stager.counts().used, 1);
+        QCOMPARE(stager.counts().loadedNow, 1);
+    }
+
     void nextMissIsTheFirstRowNotHeld()
     {
         StringGrid grid;
