@@ -14,14 +14,23 @@ struct RunAhead::Notifier {
     {
         static char queued;
         QMutexLocker lock(&mutex);
-        if (!target)
-            return;
-        FLICKMARROW_HANDOFF_SEND(&queued);
-        QMetaObject::invokeMethod(target, [t = target] {
-            FLICKMARROW_HANDOFF_RECEIVE(&queued);
-            emit t->restReady();
-        }, Qt::QueuedConnection);
-        FLICKMARROW_HANDOFF_SENT();
+        FLICKMARROW_HANDOFF_RECEIVE(this);
+        if (target) {
+            FLICKMARROW_HANDOFF_SEND(&queued);
+            QMetaObject::invokeMethod(target, [t = target] {
+                FLICKMARROW_HANDOFF_RECEIVE(&queued);
+                emit t->restReady();
+            }, Qt::QueuedConnection);
+            FLICKMARROW_HANDOFF_SENT();
+        }
+        FLICKMARROW_HANDOFF_RELEASE(this);
+    }
+    void forget()
+    {
+        QMutexLocker lock(&mutex);
+        FLICKMARROW_HANDOFF_RECEIVE(this);
+        target = nullptr;
+        FLICKMARROW_HANDOFF_RELEASE(this);
     }
 };
 
@@ -34,10 +43,7 @@ RunAhead::RunAhead(QObject* parent)
 
 RunAhead::~RunAhead()
 {
-    {
-        QMutexLocker lock(&notifier_->mutex);
-        notifier_->target = nullptr;
-    }
+    notifier_->forget();
     waitForRefits();
 }
 
