@@ -41,9 +41,9 @@ int bufferSize()
 }
 
 // Pictures of the next batch staged beyond those the batch on screen has let
-// go: staging keeps going while the batch's last pictures are presented, and
-// the run holds about one batch and these.
-constexpr qsizetype kStagedBeyondReleased = 2;
+// go (the one on screen, still drawn, not counted): staging stays a step
+// ahead, and the run holds about one batch and the picture on screen.
+constexpr qsizetype kStagedAhead = 1;
 
 // Lets go of the buffered pictures up to `row`'s, all shown by now, so that
 // staging the next batch takes their place; says how many pictures of that
@@ -55,8 +55,9 @@ qsizetype releaseShown(const StringGrid& grid, int row)
     const qsizetype at = isRecordRow(grid, row) ? imagebuffer::find(RunForm->BufferedStamps, grid.cell(2, row)) : -1;
     for (qsizetype i = 0; i <= at && i < pictures.size(); ++i)
         pictures[i] = QImage();
-    return std::count_if(pictures.cbegin(), pictures.cend(), [](const QImage& p) { return p.isNull(); })
-        + kStagedBeyondReleased;
+    const qsizetype released =
+        std::count_if(pictures.cbegin(), pictures.cend(), [](const QImage& p) { return p.isNull(); });
+    return std::max<qsizetype>(0, released - 1) + kStagedAhead;
 }
 
 // Once a record's turn is over on the GUI thread (presented or not), what

@@ -117,8 +117,8 @@ private slots:
             if (r < 10)
                 QVERIFY(!b.pictures()[r].isNull());
             // Staging takes the room: one picture of the next batch for each
-            // one let go, and two more.
-            QTRY_COMPARE(b.run.form().ahead().stager().stagedFiles(), files.mid(10, std::min(10, r + 2)));
+            // one let go that is no longer on screen, and one more.
+            QTRY_COMPARE(b.run.form().ahead().stager().stagedFiles(), files.mid(10, r));
         }
         QCOMPARE(b.run.app.main().bufferDisplay->toPlainText(), QStringLiteral("untouched"));
         QCOMPARE(b.files(), files.mid(0, 10));

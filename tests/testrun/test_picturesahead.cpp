@@ -745,14 +745,16 @@ private slots:
         QString memoAtMiss;
         run.onRun([&](TRunForm& f) {
             QTRY_VERIFY(!f.clockAwaitsPaint());
-            // While records 1-3 are presented, the batch of record 4 is staged.
-            QTRY_COMPARE(f.ahead().stager().stagedFiles(), files.mid(3, 3));
-            QTRY_COMPARE(f.ahead().stager().stagedSize(), f.Image1->size());
-            QTRY_COMPARE(f.ahead().stager().stagedDone(), 3);
+            // While records 1-3 are presented, the batch of record 4 is
+            // staged, a picture for each of the batch's pictures let go.
+            QTRY_COMPARE(f.ahead().stager().stagedFiles(), files.mid(3, 1));
             for (int s = 1; s <= 2; ++s) {
                 run.clock->set({QTime(12, 0, s)});
                 run.press();
             }
+            QTRY_COMPARE(f.ahead().stager().stagedFiles(), files.mid(3, 3));
+            QTRY_COMPARE(f.ahead().stager().stagedSize(), f.Image1->size());
+            QTRY_COMPARE(f.ahead().stager().stagedDone(), 3);
             if (!staged)
                 f.ahead().stager().clear();
             memoAtMiss = memo();
@@ -835,7 +837,9 @@ private slots:
                 QCOMPARE(run.shownColor(), QColor(QColor::fromHsv((s + 1) * 60, 220, 230).rgb()));
             }
             const AheadCounts after = buffer ? f.ahead().stager().counts() : f.ahead().preparer().counts();
-            QCOMPARE(after.used - before.used, 2);
+            // Nothing decoded at a press: record 3 came from staging (and
+            // record 4, the rest of its batch, may have come in by now).
+            QVERIFY(after.used - before.used >= (buffer ? 1 : 2));
             QCOMPARE(after.loadedNow, before.loadedNow);
             run.clock->set({QTime(12, 0, 4)});
             f.End2->trigger();
