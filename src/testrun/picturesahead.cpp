@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <mutex>
 
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -24,32 +23,18 @@ constexpr int kStagePriority = 0;
 // The nice value of the threads that decode ahead.
 constexpr int kBackgroundNice = 10;
 
-// The buffer's decodes in the background (the rest of the batch on screen,
-// the next batch staged) run one at a time: each holds a picture and its
-// decoding's intermediate, and the run's memory is meant to stay near one
-// batch. A press decodes its own picture without waiting for this.
-std::mutex& oneBatchDecodeAtATime()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
 void submit(QThreadPool* pool, const std::shared_ptr<DecodeJob>& job, const Decoder& decoder, int priority,
-            bool yield, std::function<void()> done = {}, bool oneAtATime = false)
+            bool yield, std::function<void()> done = {})
 {
     static char queued;
     FLICKMARROW_HANDOFF_SEND(&queued);
     pool->start(
-        [job, decoder, yield, done, oneAtATime] {
+        [job, decoder, yield, done] {
             FLICKMARROW_HANDOFF_RECEIVE(&queued);
             if (yield)
                 yieldToThePresentation();
-            std::unique_lock<std::mutex> turn(oneBatchDecodeAtATime(), std::defer_lock);
-            if (oneAtATime)
-                turn.lock();
             if (job->claim()) {
                 job->run(decoder);
-                turn = {};
                 if (done)
                     done();
             }
@@ -306,7 +291,7 @@ QSize PicturePreparer::preparedSize() const
 // --- BatchStager ---
 
 BatchStager::BatchStager(Decoder decoder, QThreadPool* pool, qint64 budgetBytes, QThreadPool* restPool)
-    : decoder_(std::move(decoder)), pool_(pool ? pool : &backgroundPool()),
+    : decoder_(std::move(decoder)), pool_(pool ? pool : &nextPicturePool()),
       restPool_(restPool ? restPool : &nextPicturePool()), budget_(budgetBytes)
 {
 }
@@ -345,7 +330,8 @@ void BatchStager::stage(const QStringList& files, const QSize& target, qsizetype
         }
         auto job = std::make_shared<DecodeJob>(files[i], stamp, target);
         jobs_.push_back(job);
-        submit(pool_, job, decoder_, kStagePriority, true, {}, true);
+        // The next-picture thread keeps the usual priority.
+        submit(pool_, job, decoder_, kStagePriority, pool_ != &nextPicturePool());
         ++counts_.started;
     }
     for (const auto& job : before)
@@ -453,7 +439,7 @@ void BatchStager::submitRest(const std::shared_ptr<DecodeJob>& job)
 {
     // The rest goes before anything staged for the batch after it: each of
     // its pictures is the one a coming press shows.
-    submit(restPool_, job, decoder_, kPreparePriority, false, restDone_, true);
+    submit(restPool_, job, decoder_, kPreparePriority, false, restDone_);
     ++counts_.started;
 }
 

@@ -46,11 +46,12 @@ LoadedPicture decodeForBuffer(const QString& fileName, const QSize& target);
 // Stamps the file, then decodes it.
 Decoded decodeStamped(const Decoder& decoder, const QString& fileName, const QSize& target);
 
-// The threads that decode ahead: all cores but one, which stays free for the
-// presentation window.
+// The threads that bring held pictures to a new size: all cores but one,
+// which stays free for the presentation window.
 QThreadPool& backgroundPool();
-// The thread that decodes the next record's picture (buffer off), at the
-// usual priority: a press may wait for it.
+// The thread that decodes the next record's picture (buffer off) or the
+// buffer's pictures (buffer on), at the usual priority: a press may wait
+// for it.
 QThreadPool& nextPicturePool();
 // Called on a thread that decodes ahead: it gives way to the GUI thread.
 void yieldToThePresentation();
@@ -155,8 +156,10 @@ private:
 class BatchStager {
 public:
     // A budget of 0 follows the machine's memory (machineStagingBudget).
-    // `restPool` decodes the rest of a batch begun (nextPicturePool unless
-    // given).
+    // `pool` stages and `restPool` decodes the rest of a batch begun; both
+    // are the next-picture thread unless given, so that the buffer's
+    // pictures are decoded one at a time, in order (the rest first), and a
+    // run holds about one batch and the picture being decoded.
     explicit BatchStager(Decoder decoder = decodeForBuffer, QThreadPool* pool = nullptr, qint64 budgetBytes = 0,
                          QThreadPool* restPool = nullptr);
     ~BatchStager();

@@ -211,6 +211,7 @@ private slots:
         QVERIFY(b.present(2));
         QCOMPARE(b.run.form().Image1->picture().cacheKey(), b.pictures()[0].cacheKey());
         QVERIFY(b.present(3));
+        QVERIFY(b.present(3));
         QCOMPARE(b.shown(), QColor(Qt::green));
         b.run.form().beginRun(QString());
         QVERIFY(b.present(5));
@@ -218,6 +219,25 @@ private slots:
         QCOMPARE(b.run.form().NotShownRecords, QList<int>{5});
         QCOMPARE(b.shown(), QColor(Qt::green));
         QVERIFY(b.files().isEmpty());
+    }
+
+    void aRepeatedFileLetGoShowsItsSecondCopy()
+    {
+        // Record 1's picture is let go once shown (a next batch follows);
+        // record 2 names the same file, loaded twice in the batch: it shows
+        // the second copy, not the file read again at the press.
+        BufferRun b(3);
+        const QString a = b.run.picture("a.bmp", Qt::red);
+        const QString c = b.run.picture("c.bmp", Qt::blue);
+        b.run.records({a, a, c, b.run.picture("d.bmp", Qt::black)});
+        QVERIFY(b.present(1));
+        QTRY_COMPARE(b.files(), (QStringList{a, a, c}));
+        QVERIFY(b.pictures()[0].isNull());
+        const qint64 second = b.pictures()[1].cacheKey();
+        b.run.picture("a.bmp", Qt::green);
+        QVERIFY(b.present(2));
+        QCOMPARE(b.run.form().Image1->picture().cacheKey(), second);
+        QCOMPARE(b.shown(), QColor(Qt::red));
     }
 
     void sameNamesInTwoListsAreTwoPictures()
