@@ -144,8 +144,12 @@ public:
 
     // The rows; nothing when a byte that is not UTF-8 turns up while
     // `utf8` is asked for (the file is then Windows-1252 throughout).
-    std::optional<std::vector<GridRow>> rows(bool utf8)
+    // `reserveFor`: the bytes whose rows the result is to have room for
+    // (more than these bytes when other rows are to be added to it).
+    std::optional<std::vector<GridRow>> rows(bool utf8, qsizetype reserveFor = -1)
     {
+        if (reserveFor < 0)
+            reserveFor = bytes_.size();
         utf8_ = utf8;
         std::vector<GridRow> rows;
         const char* const data = bytes_.data();
@@ -165,7 +169,7 @@ public:
             start = next;
             // Room for the rest, judged from the rows so far.
             if (!reserved && rows.size() == 4096 && start < size) {
-                rows.reserve(size_t(double(size) / double(start) * 4096 * 1.05) + 16);
+                rows.reserve(size_t(double(reserveFor) / double(start) * 4096 * 1.05) + 16);
                 reserved = true;
             }
         }
@@ -452,7 +456,8 @@ std::optional<std::vector<GridRow>> readRows(QByteArrayView view, char delimiter
     });
     std::optional<std::vector<GridRow>> first;
     try {
-        first = ByteReader(view.first(half), delimiter, quoting, spansLines).rows(utf8);
+        // Room for the second half's rows too.
+        first = ByteReader(view.first(half), delimiter, quoting, spansLines).rows(utf8, view.size());
     } catch (...) {
         other.join();
         throw;
