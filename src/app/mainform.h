@@ -1,5 +1,6 @@
 #pragma once
 #include "imagelist/stringgrid.h"
+#include "pictures/filestamp.h"
 #include "settings/options.h"
 
 #include <QMainWindow>
@@ -104,9 +105,13 @@ public:
     // Shows the current record's picture from the image buffer, loading a
     // new batch on a miss; returns whether the picture is on screen.
     bool FillImageBuffer();
-    // Takes the rest of the batch FillImageBuffer began, after its first
-    // picture is on screen.
-    void FillRestOfImageBuffer();
+    // Takes the rest of the batch FillImageBuffer began into the buffer, in
+    // order, as far as it is decoded (it is decoded in the background), and
+    // at least its next `needed` pictures (all when negative), decoding
+    // them now if need be. Lists the batch once all of it is in.
+    void FillRestOfImageBuffer(qsizetype needed = -1);
+    // Lets the rest of a batch go (a miss, or a picture of it that failed).
+    void dropBufferRest();
     static bool IsVideoFile(const QString& fileName);
 
     // Menu handlers: each calls one routine.
@@ -147,6 +152,8 @@ private:
 
     Dialogs& dialogs_;
     StatusLine* statusLabel_ = nullptr;
-    // The files of a batch still to be taken after its first picture.
+    // The files of a batch still to be taken after its first picture, and
+    // the files they name (for the lookup).
     QStringList bufferRest_;
+    QList<FileStamp> bufferRestStamps_;
 };

@@ -5,6 +5,7 @@
 #include "imagelist/stringgrid.h"
 #include "imagelist/labelform.h"
 #include "settings/optionsform.h"
+#include "testrun/runahead.h"
 #include "testrun/runform.h"
 #include "testrun/runlog.h"
 
@@ -31,6 +32,12 @@ void createOtherWindows()
     LabelForm = new TLabelForm(MainForm);
     OptionsForm = new TOptionsForm(MainForm);
     RunForm = new TRunForm(MainForm);
+    // The rest of a batch comes into the buffer as it is decoded.
+    QObject::connect(&RunForm->ahead(), &RunAhead::restReady, MainForm, [] {
+        MainForm->FillRestOfImageBuffer(0);
+        // The next record's picture may be among those just taken in.
+        RunForm->ahead().heldArrived();
+    });
     AboutForm = new TAboutForm(MainForm);
     // Every run writes its log.
     ResultsLog = new RunLog(runlog::storedFolder());

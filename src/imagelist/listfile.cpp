@@ -10,6 +10,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
+#include <iterator>
+#include <optional>
+#include <thread>
 #include <utility>
 
 namespace listfile {
@@ -140,8 +144,12 @@ public:
 
     // The rows; nothing when a byte that is not UTF-8 turns up while
     // `utf8` is asked for (the file is then Windows-1252 throughout).
-    std::optional<std::vector<GridRow>> rows(bool utf8)
+    // `reserveFor`: the bytes whose rows the result is to have room for
+    // (more than these bytes when other rows are to be added to it).
+    std::optional<std::vector<GridRow>> rows(bool utf8, qsizetype reserveFor = -1)
     {
+        if (reserveFor < 0)
+            reserveFor = bytes_.size();
         utf8_ = utf8;
         std::vector<GridRow> rows;
         const char* const data = bytes_.data();
@@ -161,11 +169,25 @@ public:
             start = next;
             // Room for the rest, judged from the rows so far.
             if (!reserved && rows.size() == 4096 && start < size) {
-                rows.reserve(size_t(double(size) / double(start) * 4096 * 1.05) + 16);
+                rows.reserve(size_t(double(reserveFor) / double(start) * 4096 * 1.05) + 16);
                 reserved = true;
             }
         }
         return rows;
+    }
+
+    // Where the first row that starts at or after `position` starts (the
+    // end of the bytes if none does): rows are found from the start, since
+    // a cell may span lines.
+    qsizetype rowStartFrom(qsizetype position) const
+    {
+        const qsizetype size = bytes_.size();
+        qsizetype start = 0;
+        while (start < size && start < position) {
+            const qsizetype end = recordEnd(start);
+            start = end < size ? end + 1 : end;
+        }
+        return start;
     }
 
 private:
@@ -410,16 +432,57 @@ void forEachRecord(const QByteArray& bytes, QChar delimiter, QChar quoting,
         each(pending);
 }
 
+namespace {
+
+// Files from this size on are split in two halves at a row's start, each
+// read on a core of its own: most of the time goes into making the cells'
+// strings, which two threads do side by side.
+constexpr qsizetype kTwoHalvesBytes = 4 * 1024 * 1024;
+
+std::optional<std::vector<GridRow>> readRows(QByteArrayView view, char delimiter, char quoting, bool utf8)
+{
+    const bool spansLines = static_cast<unsigned char>(quoting) > 32;
+    if (view.size() < kTwoHalvesBytes)
+        return ByteReader(view, delimiter, quoting, spansLines).rows(utf8);
+    const qsizetype half = ByteReader(view, delimiter, quoting, spansLines).rowStartFrom(view.size() / 2);
+    std::optional<std::vector<GridRow>> second;
+    std::exception_ptr failed;
+    std::thread other([&] {
+        try {
+            second = ByteReader(view.sliced(half), delimiter, quoting, spansLines).rows(utf8);
+        } catch (...) {
+            failed = std::current_exception();
+        }
+    });
+    std::optional<std::vector<GridRow>> first;
+    try {
+        // Room for the second half's rows too.
+        first = ByteReader(view.first(half), delimiter, quoting, spansLines).rows(utf8, view.size());
+    } catch (...) {
+        other.join();
+        throw;
+    }
+    other.join();
+    if (failed)
+        std::rethrow_exception(failed);
+    if (!first || !second)
+        return std::nullopt;
+    first->insert(first->end(), std::make_move_iterator(second->begin()), std::make_move_iterator(second->end()));
+    return first;
+}
+
+} // namespace
+
 std::vector<GridRow> read(const QByteArray& bytes, QChar delimiter, QChar quoting)
 {
     if (delimiter.unicode() < 128 && quoting.unicode() < 128) {
         QByteArrayView view(bytes);
         if (view.startsWith("\xEF\xBB\xBF"))
             view = view.sliced(3);
-        ByteReader reader(view, char(delimiter.unicode()), char(quoting.unicode()), quoting.unicode() > 32);
-        if (std::optional<std::vector<GridRow>> rows = reader.rows(true))
+        const char d = char(delimiter.unicode()), q = char(quoting.unicode());
+        if (std::optional<std::vector<GridRow>> rows = readRows(view, d, q, true))
             return std::move(*rows);
-        return *reader.rows(false);
+        return *readRows(view, d, q, false);
     }
     std::vector<GridRow> rows;
     forEachRecord(bytes, delimiter, quoting,

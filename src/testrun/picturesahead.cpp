@@ -24,17 +24,20 @@ constexpr int kStagePriority = 0;
 constexpr int kBackgroundNice = 10;
 
 void submit(QThreadPool* pool, const std::shared_ptr<DecodeJob>& job, const Decoder& decoder, int priority,
-            bool yield)
+            bool yield, std::function<void()> done = {})
 {
     static char queued;
     FLICKMARROW_HANDOFF_SEND(&queued);
     pool->start(
-        [job, decoder, yield] {
+        [job, decoder, yield, done] {
             FLICKMARROW_HANDOFF_RECEIVE(&queued);
             if (yield)
                 yieldToThePresentation();
-            if (job->claim())
+            if (job->claim()) {
                 job->run(decoder);
+                if (done)
+                    done();
+            }
         },
         priority);
     FLICKMARROW_HANDOFF_SENT();
@@ -173,6 +176,17 @@ DecodeJob::DecodeJob(QString fileName, FileStamp stamp, QSize target, std::share
 {
 }
 
+bool DecodeJob::whenFinished(std::function<void()> done)
+{
+    QMutexLocker lock(&mutex_);
+    FLICKMARROW_HANDOFF_RECEIVE(this);
+    if (finished_ || !done)
+        return false;
+    onFinished_ = std::move(done);
+    FLICKMARROW_HANDOFF_RELEASE(&onFinished_);
+    return true;
+}
+
 void DecodeJob::run(const Decoder& decoder)
 {
     Decoded result;
@@ -306,14 +320,17 @@ QSize PicturePreparer::preparedSize() const
 
 // --- BatchStager ---
 
-BatchStager::BatchStager(Decoder decoder, QThreadPool* pool, qint64 budgetBytes)
-    : decoder_(std::move(decoder)), pool_(pool ? pool : &backgroundPool()), budget_(budgetBytes)
+BatchStager::BatchStager(Decoder decoder, QThreadPool* pool, qint64 budgetBytes, QThreadPool* restPool)
+    : decoder_(std::move(decoder)), pool_(pool ? pool : &nextPicturePool()),
+      restPool_(restPool ? restPool : &nextPicturePool()), budget_(budgetBytes)
 {
 }
 
 BatchStager::~BatchStager()
 {
-    for (const auto& job : jobs_) {
+    std::vector<std::shared_ptr<DecodeJob>> all = jobs_;
+    all.insert(all.end(), rest_.begin(), rest_.end());
+    for (const auto& job : all) {
         if (!job->claim()) {
             try {
                 job->wait();
@@ -323,11 +340,13 @@ BatchStager::~BatchStager()
     }
 }
 
-void BatchStager::stage(const QStringList& files, const QSize& target)
+void BatchStager::stage(const QStringList& files, const QSize& target, qsizetype room)
 {
     std::vector<std::shared_ptr<DecodeJob>> before = std::exchange(jobs_, {});
     const qint64 budget = budget_ > 0 ? budget_ : machineStagingBudget();
-    const qsizetype count = target.isEmpty() ? 0 : std::min<qsizetype>(files.size(), stagingLimit(target, budget));
+    const qsizetype count = target.isEmpty()
+        ? 0
+        : std::min({files.size(), qsizetype(stagingLimit(target, budget)), std::max<qsizetype>(room, 0)});
     for (qsizetype i = 0; i < count; ++i) {
         const FileStamp stamp = stampFile(files[i]);
         if (!stamp.exists)
@@ -341,7 +360,8 @@ void BatchStager::stage(const QStringList& files, const QSize& target)
         }
         auto job = std::make_shared<DecodeJob>(files[i], stamp, target, notice_);
         jobs_.push_back(job);
-        submit(pool_, job, decoder_, kStagePriority, true);
+        // The next-picture thread keeps the usual priority.
+        submit(pool_, job, decoder_, kStagePriority, pool_ != &nextPicturePool());
         ++counts_.started;
     }
     for (const auto& job : before)
@@ -448,6 +468,102 @@ void BatchStager::clear()
 QImage BatchStager::readyFirst() const
 {
     return jobs_.empty() ? QImage() : jobs_.front()->readyPicture();
+}
+
+void BatchStager::submitRest(const std::shared_ptr<DecodeJob>& job)
+{
+    // The rest goes before anything staged for the batch after it: each of
+    // its pictures is the one a coming press shows.
+    submit(restPool_, job, decoder_, kPreparePriority, false, restDone_);
+    ++counts_.started;
+}
+
+void BatchStager::continueBatch(const QStringList& rest, const QSize& target)
+{
+    dropRest();
+    for (const QString& file : rest) {
+        const FileStamp stamp = stampFile(file);
+        auto staged = std::find_if(jobs_.begin(), jobs_.end(), [&](const std::shared_ptr<DecodeJob>& job) {
+            return job->matches(stamp, target);
+        });
+        if (staged != jobs_.end()) {
+            const std::shared_ptr<DecodeJob> job = *staged;
+            jobs_.erase(staged);
+            // Running or done: taken over as it is, the rest told when it
+            // is done. Not started yet: the rest's thread decodes it, in
+            // its turn, instead of the staging thread.
+            if (!job->claim()) {
+                rest_.push_back(job);
+                job->whenFinished(restDone_);
+                continue;
+            }
+        }
+        rest_.push_back(std::make_shared<DecodeJob>(file, stamp, target));
+        if (stamp.exists && !target.isEmpty())
+            submitRest(rest_.back());
+    }
+}
+
+Decoded BatchStager::takeRest(const QString& fileName, const QSize& target)
+{
+    std::shared_ptr<DecodeJob> job;
+    if (!rest_.empty()) {
+        job = std::move(rest_.front());
+        rest_.pop_front();
+    }
+    const FileStamp stamp = stampFile(fileName);
+    if (job && job->fileName() == fileName && job->matches(stamp, target)) {
+        // Not started yet: decoded here, at once, rather than waited for
+        // behind others.
+        if (job->claim())
+            job->run(decoder_);
+        else if (!job->finished())
+            ++counts_.waited;
+        Decoded decoded = waitFor(*job, waiting_);
+        if (decoded.stamp == stamp) {
+            ++counts_.used;
+            return decoded;
+        }
+    } else {
+        drop(job);
+    }
+    ++counts_.loadedNow;
+    return decodeStamped(decoder_, fileName, target);
+}
+
+bool BatchStager::restFrontDone() const
+{
+    return rest_.empty() || rest_.front()->finished();
+}
+
+QStringList BatchStager::restFiles() const
+{
+    QStringList files;
+    for (const auto& job : rest_)
+        files << job->fileName();
+    return files;
+}
+
+void BatchStager::dropRest()
+{
+    for (const auto& job : std::exchange(rest_, {}))
+        drop(job);
+}
+
+void BatchStager::retargetRest(const QSize& target)
+{
+    if (target.isEmpty())
+        return;
+    for (auto& job : rest_) {
+        if (job->target() == target || job->finished())
+            continue;
+        // Claimed means running (or dropped): it finishes at the old size
+        // and the take decodes again.
+        if (!job->claim())
+            continue;
+        job = std::make_shared<DecodeJob>(job->fileName(), job->requested(), target);
+        submitRest(job);
+    }
 }
 
 QStringList BatchStager::stagedFiles() const

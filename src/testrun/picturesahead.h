@@ -9,8 +9,10 @@
 #include <QWaitCondition>
 
 #include <atomic>
+#include <deque>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -44,11 +46,12 @@ LoadedPicture decodeForBuffer(const QString& fileName, const QSize& target);
 // Stamps the file, then decodes it.
 Decoded decodeStamped(const Decoder& decoder, const QString& fileName, const QSize& target);
 
-// The threads that decode ahead: all cores but one, which stays free for the
-// presentation window.
+// The threads that bring held pictures to a new size: all cores but one,
+// which stays free for the presentation window.
 QThreadPool& backgroundPool();
-// The thread that decodes the next record's picture (buffer off), at the
-// usual priority: a press may wait for it.
+// The thread that decodes the next record's picture (buffer off) or the
+// buffer's pictures (buffer on), at the usual priority: a press may wait
+// for it.
 QThreadPool& nextPicturePool();
 // Called on a thread that decodes ahead: it gives way to the GUI thread.
 void yieldToThePresentation();
@@ -99,6 +102,9 @@ public:
     bool claim() { return !claimed_.exchange(true); }
     void run(const Decoder& decoder);
     bool finished() const;
+    // `done` is called on the decoding thread once the decode has finished;
+    // false (and never called) when it has finished already.
+    bool whenFinished(std::function<void()> done);
     // Blocks until the decode has finished; passes on what it threw.
     Decoded wait() const;
     // The picture, once decoded without failure; a null picture until then
@@ -116,6 +122,7 @@ private:
     bool finished_ = false;
     Decoded result_;
     std::exception_ptr error_;
+    std::function<void()> onFinished_;
 };
 
 // Counts of what happened to pictures asked for ahead.
@@ -174,15 +181,20 @@ private:
 class BatchStager {
 public:
     // A budget of 0 follows the machine's memory (machineStagingBudget).
-    explicit BatchStager(Decoder decoder = decodeForBuffer, QThreadPool* pool = nullptr, qint64 budgetBytes = 0);
+    // `pool` stages and `restPool` decodes the rest of a batch begun; both
+    // are the next-picture thread unless given, so that the buffer's
+    // pictures are decoded one at a time, in order (the rest first), and a
+    // run holds about one batch and the picture being decoded.
+    explicit BatchStager(Decoder decoder = decodeForBuffer, QThreadPool* pool = nullptr, qint64 budgetBytes = 0,
+                         QThreadPool* restPool = nullptr);
     ~BatchStager();
     BatchStager(const BatchStager&) = delete;
     BatchStager& operator=(const BatchStager&) = delete;
 
     // Starts decoding `files` at `target`, in order, as many as the budget
-    // allows; what was staged before for the same files unchanged at the
-    // same size is kept, the rest is dropped.
-    void stage(const QStringList& files, const QSize& target);
+    // allows, and no more than `room`; what was staged before for the same
+    // files unchanged at the same size is kept, the rest is dropped.
+    void stage(const QStringList& files, const QSize& target, qsizetype room = kNoLimit);
     // The batch `files` at `target`, exactly as loading it now gives it
     // (imagebuffer::loadAll): staged pictures whose files are unchanged, the
     // rest decoded now side by side. The staging is emptied.
@@ -191,12 +203,33 @@ public:
     // else; what is staged for the others stays staged for the take() of
     // the rest.
     Decoded takeFirst(const QStringList& files, const QSize& target);
+    // Drops what is staged (not the rest of a batch begun).
     void clear();
     // The first staged picture once its decode has finished without
     // failure, else a null picture; the staging stays as it is.
     QImage readyFirst() const;
     // Posted whenever a decode started from now on finishes.
     void setReadyNotice(std::shared_ptr<ReadyNotice> notice) { notice_ = std::move(notice); }
+
+    // The rest of a batch whose first picture was just taken: decoded in
+    // order on the rest pool while the batch is presented, so that no press
+    // waits for more than its own picture. What is staged for the same files
+    // unchanged at the same size is taken over.
+    void continueBatch(const QStringList& rest, const QSize& target);
+    // The front of that rest, which must be `fileName`: its decode when it
+    // is of that file unchanged at `target` (decoded here and now when not
+    // started yet, waited for when running), otherwise read now.
+    Decoded takeRest(const QString& fileName, const QSize& target);
+    // The front of the rest is decoded (or there is none).
+    bool restFrontDone() const;
+    QStringList restFiles() const;
+    void dropRest();
+    // The rest not decoded yet is decoded at `target` instead.
+    void retargetRest(const QSize& target);
+    // Called on a decoding thread each time a picture of the rest is done.
+    void setRestDone(std::function<void()> done) { restDone_ = std::move(done); }
+
+    static constexpr qsizetype kNoLimit = std::numeric_limits<qsizetype>::max();
 
     // The files staged, as given to stage(), and their size.
     QStringList stagedFiles() const;
@@ -208,11 +241,16 @@ public:
     bool waiting() const { return waiting_.load() > 0; }
 
 private:
+    void submitRest(const std::shared_ptr<DecodeJob>& job);
+
     Decoder decoder_;
     QThreadPool* pool_;
+    QThreadPool* restPool_;
     qint64 budget_;
     std::shared_ptr<ReadyNotice> notice_;
     std::vector<std::shared_ptr<DecodeJob>> jobs_;
+    std::deque<std::shared_ptr<DecodeJob>> rest_;
+    std::function<void()> restDone_;
     AheadCounts counts_;
     std::atomic<int> waiting_{0};
 };

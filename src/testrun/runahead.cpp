@@ -11,8 +11,35 @@ namespace {
 char readyQueuedBack;
 }
 
+struct RunAhead::Notifier {
+    QMutex mutex;
+    RunAhead* target = nullptr;
+    void restReady()
+    {
+        static char queued;
+        QMutexLocker lock(&mutex);
+        FLICKMARROW_HANDOFF_RECEIVE(this);
+        if (target) {
+            FLICKMARROW_HANDOFF_SEND(&queued);
+            QMetaObject::invokeMethod(target, [t = target] {
+                FLICKMARROW_HANDOFF_RECEIVE(&queued);
+                emit t->restReady();
+            }, Qt::QueuedConnection);
+            FLICKMARROW_HANDOFF_SENT();
+        }
+        FLICKMARROW_HANDOFF_RELEASE(this);
+    }
+    void forget()
+    {
+        QMutexLocker lock(&mutex);
+        FLICKMARROW_HANDOFF_RECEIVE(this);
+        target = nullptr;
+        FLICKMARROW_HANDOFF_RELEASE(this);
+    }
+};
+
 RunAhead::RunAhead(QObject* parent)
-    : QObject(parent)
+    : QObject(parent), notifier_(std::make_shared<Notifier>())
 {
     notice_ = std::make_shared<ahead::ReadyNotice>([this] {
         // Queued: a call for this object goes when it goes, and the notice
@@ -26,30 +53,38 @@ RunAhead::RunAhead(QObject* parent)
     });
     preparer_.setReadyNotice(notice_);
     stager_.setReadyNotice(notice_);
+    notifier_->target = this;
+    stager_.setRestDone([notifier = notifier_] { notifier->restReady(); });
 }
 
 RunAhead::~RunAhead()
 {
     notice_->cancel();
+    notifier_->forget();
     waitForRefits();
 }
 
 void RunAhead::presented(const StringGrid& grid, int row, bool bufferOn, const QSize& target,
                          const std::function<int()>& bufferSize,
-                         const std::function<bool(const QString&)>& buffered, const RunOrder& order)
+                         const std::function<bool(const QString&)>& buffered, const RunOrder& order,
+                         const std::function<qsizetype()>& makeRoom)
 {
     retired_.clear();
     next_ = Next::Nothing;
     nextHeld_ = QImage();
+    nextFile_.clear();
     const int next = order.nextRow(row);
     if (bufferOn) {
         preparer_.clear();
         const int miss = imagebuffer::nextMissRow(grid, row, buffered, order);
-        stager_.stage(imagebuffer::batchFiles(grid, miss, bufferSize, order), target);
+        const QStringList batch = imagebuffer::batchFiles(grid, miss, bufferSize, order);
+        const qsizetype room = batch.isEmpty() || !makeRoom ? ahead::BatchStager::kNoLimit : makeRoom();
+        stager_.stage(batch, target, room);
         if (miss == next) {
             next_ = Next::Staged;
         } else if (isRecordRow(grid, next) && held_) {
-            nextHeld_ = held_(grid.cell(2, next));
+            nextFile_ = grid.cell(2, next);
+            nextHeld_ = held_(nextFile_);
             next_ = nextHeld_.isNull() ? Next::Nothing : Next::Held;
         }
     } else {
@@ -87,6 +122,18 @@ void RunAhead::heldReplaced(qint64 oldKey, const QImage& picture)
     offerNext();
 }
 
+void RunAhead::heldArrived()
+{
+    // Still in the rest of the batch when the record before was presented.
+    if (next_ != Next::Nothing || nextFile_.isEmpty() || !held_)
+        return;
+    nextHeld_ = held_(nextFile_);
+    if (nextHeld_.isNull())
+        return;
+    next_ = Next::Held;
+    offerNext();
+}
+
 void RunAhead::offerNext()
 {
     const QImage picture = nextPicture();
@@ -102,6 +149,7 @@ void RunAhead::retarget(const QSize& target)
         preparer_.prepare(file, target);
     if (const QStringList files = stager_.stagedFiles(); !files.isEmpty() && stager_.stagedSize() != target)
         stager_.stage(files, target);
+    stager_.retargetRest(target);
 }
 
 void RunAhead::refit(const QList<QImage>& pictures, const QList<FileStamp>& stamps, const QSize& target,
@@ -138,8 +186,10 @@ void RunAhead::clear()
 {
     next_ = Next::Nothing;
     nextHeld_ = QImage();
+    nextFile_.clear();
     preparer_.clear();
     stager_.clear();
+    stager_.dropRest();
     retired_.clear();
 }
 

@@ -8,6 +8,7 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
 
 class StringGrid;
 
@@ -27,10 +28,12 @@ public:
     // Record `row` has been presented with pictures of `target` size; the
     // records that follow come in `order`. With the buffer on, `bufferSize`
     // and `buffered` are the buffer's size and lookup, as the next miss will
-    // use them.
+    // use them; when a next batch follows, `makeRoom` lets the buffer go of
+    // what it no longer needs and says how many of that batch's pictures may
+    // be staged now (no limit without it).
     void presented(const StringGrid& grid, int row, bool bufferOn, const QSize& target,
                    const std::function<int()>& bufferSize, const std::function<bool(const QString&)>& buffered,
-                   const RunOrder& order = {});
+                   const RunOrder& order = {}, const std::function<qsizetype()>& makeRoom = {});
     // The image buffer's picture of a file, a null picture for none: the
     // next record's picture when it is held there.
     void setHeldLookup(std::function<QImage(const QString&)> held) { held_ = std::move(held); }
@@ -40,6 +43,9 @@ public:
     // A held picture was brought to another size: if it was the next
     // record's, the new one is.
     void heldReplaced(qint64 oldKey, const QImage& picture);
+    // A picture of the rest of the batch has come into the buffer: if it is
+    // the next record's, it is offered now.
+    void heldArrived();
     // Pictures no longer held (the batch before a miss): kept until the
     // next presented(), so that freeing them does not delay the picture.
     void retire(QList<QImage> pictures) { retired_ << std::move(pictures); }
@@ -63,6 +69,8 @@ signals:
     // The next record's picture is ready (see nextPicture()); emitted on
     // this object's thread, possibly more than once for the same picture.
     void nextPictureReady(const QImage& picture);
+    // A picture of the rest of the batch begun is decoded (ahead::BatchStager::continueBatch).
+    void restReady();
 
 private:
     // Where the next record's picture will come from.
@@ -71,9 +79,13 @@ private:
 
     Next next_ = Next::Nothing;
     QImage nextHeld_;
+    QString nextFile_;
     std::function<QImage(const QString&)> held_;
     // Posts offerNext() to this object's thread when a decode finishes.
     std::shared_ptr<ahead::ReadyNotice> notice_;
+    // Tells this object, queued on its thread, while it lives.
+    struct Notifier;
+    std::shared_ptr<Notifier> notifier_;
     ahead::PicturePreparer preparer_;
     ahead::BatchStager stager_;
     QFutureSynchronizer<void> refits_;

@@ -21,6 +21,9 @@
 #include <QFileInfo>
 #include <QPlainTextEdit>
 
+#include <algorithm>
+#include <functional>
+
 namespace {
 const char* const kNotFound = "Image not found!";
 const char* const kOpenError = "Error opening image!";
@@ -41,20 +44,38 @@ int bufferSize()
     return OptionsForm->bufferSize->value();
 }
 
+// Pictures of the next batch staged beyond those the batch on screen has let
+// go (the one on screen, still drawn, not counted): staging stays a step
+// ahead, and the run holds about one batch and the picture on screen.
+constexpr qsizetype kStagedAhead = 1;
+
+// Lets go of the buffered pictures up to `row`'s, all shown by now, so that
+// staging the next batch takes their place; says how many pictures of that
+// batch may be staged. Entries stay listed: a return to one reads its file
+// again.
+qsizetype releaseShown(const StringGrid& grid, int row)
+{
+    QList<QImage>& pictures = RunForm->BufferedPictures;
+    const qsizetype at = isRecordRow(grid, row) ? imagebuffer::find(RunForm->BufferedStamps, grid.cell(2, row)) : -1;
+    for (qsizetype i = 0; i <= at && i < pictures.size(); ++i)
+        pictures[i] = QImage();
+    const qsizetype released =
+        std::count_if(pictures.cbegin(), pictures.cend(), [](const QImage& p) { return p.isNull(); });
+    return std::max<qsizetype>(0, released - 1) + kStagedAhead;
+}
+
 // Once a record's turn is over on the GUI thread (presented or not), what
 // comes next is decoded while the subject looks: the next record's picture,
 // or the batch the next miss will load.
 struct DecodeAheadAtExit {
     const StringGrid& grid;
     int row;
+    std::function<bool(const QString&)> inBatch;
     ~DecodeAheadAtExit()
     {
         try {
-            RunForm->ahead().presented(grid, row, bufferOn(), RunForm->displaySize(), bufferSize,
-                                       [](const QString& file) {
-                                           return imagebuffer::find(RunForm->BufferedStamps, file) >= 0;
-                                       },
-                                       RunForm->order());
+            RunForm->ahead().presented(grid, row, bufferOn(), RunForm->displaySize(), bufferSize, inBatch,
+                                       RunForm->order(), [this] { return releaseShown(grid, row); });
         } catch (...) {
             // Nothing is lost: the next record is then read when it comes.
         }
@@ -107,6 +128,9 @@ void TMainForm::RunTest()
             ImageList->setSelection({1, order.firstRow(), StringGrid::ColCount - 1, order.firstRow()});
         ShowCurrentImage();
         dialogs().exec(*RunForm);
+        // The batch on screen is completed (and listed, or its failing file
+        // reported) before the run's own message.
+        FillRestOfImageBuffer();
         RunForm->endRun();
         // The operator learns which records have no time and why.
         QStringList sentences{QString::fromLatin1(kCompleted)};
@@ -130,7 +154,11 @@ bool TMainForm::ShowCurrentImage()
 {
     try {
         const int row = ImageList->selection().top;
-        const DecodeAheadAtExit decodeAhead{*ImageList, row};
+        // The batch on screen: what is buffered and the rest still decoding.
+        const DecodeAheadAtExit decodeAhead{*ImageList, row, [this](const QString& file) {
+                                                return imagebuffer::find(RunForm->BufferedStamps, file) >= 0
+                                                    || imagebuffer::find(bufferRestStamps_, file) >= 0;
+                                            }};
         RunForm->beginVisit(row);
         bool found = false;
         bool shown = false;
@@ -177,13 +205,14 @@ bool TMainForm::ShowCurrentImage()
         RunForm->TimeSaved = false;
         if (!shown) {
             RunForm->pictureNotShown();
-            FillRestOfImageBuffer();
+            FillRestOfImageBuffer(0);
             return true;
         }
         RunForm->presentPicture();
-        // With the picture on its way to the screen, the rest of a batch
-        // begun at this record.
-        FillRestOfImageBuffer();
+        // With the picture on its way to the screen, what of the rest of a
+        // batch begun here was staged already; the others follow as they
+        // are decoded.
+        FillRestOfImageBuffer(0);
         return true;
     } catch (...) {
         setStatus(QString::fromLatin1(kOpenError));
@@ -195,9 +224,6 @@ bool TMainForm::ShowCurrentImage()
 bool TMainForm::FillImageBuffer()
 {
     try {
-        // A batch left unfinished (the visit that began it was cut short)
-        // is completed first, so the lookup sees all of it.
-        FillRestOfImageBuffer();
         const int row = ImageList->selection().top;
         if (!isRecordRow(*ImageList, row))
             return false;
@@ -206,12 +232,44 @@ bool TMainForm::FillImageBuffer()
         QList<FileStamp>& stamps = RunForm->BufferedStamps;
         // Looked up by the file the name stands for now: the same relative
         // name in another list's folder is another picture.
-        const qsizetype hit = imagebuffer::find(stamps, ImageList->cell(2, row));
+        const QString file = ImageList->cell(2, row);
+        qsizetype hit = imagebuffer::find(stamps, file);
+        if (hit < 0) {
+            // Still on its way: taken now, with those before it in the
+            // batch, which a run going down the list has taken already. The
+            // press waits for this picture alone.
+            if (const qsizetype pending = imagebuffer::find(bufferRestStamps_, file); pending >= 0) {
+                FillRestOfImageBuffer(pending + 1);
+                hit = imagebuffer::find(stamps, file);
+            }
+        }
+        // Let go once shown (Restart, or a later run): read again. A file
+        // gone since is a miss, as any missing file.
+        if (hit >= 0 && pictures[hit].isNull() && !QFileInfo(file).isFile())
+            hit = -1;
         if (hit >= 0) {
-            RunForm->setPicture(pictures[hit]);
+            QImage picture = pictures[hit];
+            // The same file loaded again later in the batch is the same
+            // picture.
+            for (qsizetype i = hit + 1; picture.isNull() && i < pictures.size(); ++i)
+                if (stamps[i].path == stamps[hit].path)
+                    picture = pictures[i];
+            if (picture.isNull()) {
+                const LoadedPicture again = ahead::decodeForBuffer(file, RunForm->displaySize());
+                if (!again.ok()) {
+                    setStatus(QString::fromLatin1(kBufferError));
+                    return false;
+                }
+                picture = again.image;
+            }
+            RunForm->setPicture(picture);
             RunForm->pictureLoaded(true);
             return true;
         }
+        // A miss. What the rest of the batch has decoded by now comes in
+        // first (a file that failed says so); the others are not needed.
+        FillRestOfImageBuffer(0);
+        dropBufferRest();
         // Freed once the new picture is on screen.
         RunForm->ahead().retire(std::exchange(pictures, {}));
         files.clear();
@@ -225,8 +283,8 @@ bool TMainForm::FillImageBuffer()
         }
         // The subject waits for the current record's picture only: it is
         // taken (staged while the batch before was presented, or decoded
-        // now) and shown; the rest of the batch is taken once it is on
-        // screen (FillRestOfImageBuffer).
+        // now) and shown; the rest of the batch is decoded in order in the
+        // background and taken as it comes (FillRestOfImageBuffer).
         const ahead::Decoded first = RunForm->ahead().stager().takeFirst(batch, RunForm->displaySize());
         if (!first.picture.ok()) {
             setStatus(QString::fromLatin1(kBufferError));
@@ -235,11 +293,16 @@ bool TMainForm::FillImageBuffer()
         pictures << first.picture.image;
         files << batch[0];
         stamps << first.stamp;
-        bufferRest_ = batch.mid(1);
         RunForm->setPicture(pictures[0]);
         RunForm->pictureLoaded(false);
-        if (bufferRest_.isEmpty())
+        if (batch.size() == 1) {
             bufferDisplay->setPlainText(imagebuffer::displayLines(files, pictures.size()).join(QLatin1Char('\n')));
+            return true;
+        }
+        bufferRest_ = batch.mid(1);
+        for (const QString& name : std::as_const(bufferRest_))
+            bufferRestStamps_ << FileStamp{resolvedPicturePath(name)};
+        RunForm->ahead().stager().continueBatch(bufferRest_, RunForm->displaySize());
         return true;
     } catch (...) {
         setStatus(QString::fromLatin1(kBufferError));
@@ -247,31 +310,44 @@ bool TMainForm::FillImageBuffer()
     }
 }
 
-void TMainForm::FillRestOfImageBuffer()
+void TMainForm::FillRestOfImageBuffer(qsizetype needed)
 {
     if (bufferRest_.isEmpty())
         return;
-    const QStringList rest = std::exchange(bufferRest_, {});
     try {
         QList<QImage>& pictures = RunForm->BufferedPictures;
         QStringList& files = RunForm->BufferedFiles;
         QList<FileStamp>& stamps = RunForm->BufferedStamps;
-        // Staged as far as the files are unchanged, the rest decoded now side
-        // by side; then taken in list order, so that a picture that fails
-        // ends the batch where loading one by one would have, with the same
-        // message and the buffer display as it was.
-        const QList<ahead::Decoded> loaded = RunForm->ahead().stager().take(rest, RunForm->displaySize());
-        for (qsizetype i = 0; i < rest.size(); ++i) {
-            if (!loaded[i].picture.ok()) {
+        ahead::BatchStager& stager = RunForm->ahead().stager();
+        // In list order, so that a picture that fails ends the batch where
+        // loading one by one would have, with the same message and the
+        // buffer display as it was.
+        while (!bufferRest_.isEmpty()) {
+            if (needed == 0 && !stager.restFrontDone())
+                return;
+            const ahead::Decoded next = stager.takeRest(bufferRest_.front(), RunForm->displaySize());
+            if (needed > 0)
+                --needed;
+            if (!next.picture.ok()) {
+                dropBufferRest();
                 setStatus(QString::fromLatin1(kBufferError));
                 return;
             }
-            pictures << loaded[i].picture.image;
-            files << rest[i];
-            stamps << loaded[i].stamp;
+            pictures << next.picture.image;
+            files << bufferRest_.takeFirst();
+            bufferRestStamps_.removeFirst();
+            stamps << next.stamp;
         }
         bufferDisplay->setPlainText(imagebuffer::displayLines(files, pictures.size()).join(QLatin1Char('\n')));
     } catch (...) {
+        dropBufferRest();
         setStatus(QString::fromLatin1(kBufferError));
     }
+}
+
+void TMainForm::dropBufferRest()
+{
+    bufferRest_.clear();
+    bufferRestStamps_.clear();
+    RunForm->ahead().stager().dropRest();
 }

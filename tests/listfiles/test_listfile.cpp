@@ -256,6 +256,51 @@ private slots:
         }
     }
 
+    void largeFileReadInHalvesAsAWhole_data()
+    {
+        QTest::addColumn<QChar>("quoting");
+        QTest::addColumn<bool>("strayByte");
+        QTest::newRow("UTF-8") << kDoubleQuote << false;
+        QTest::newRow("a byte not UTF-8 late in the file") << kDoubleQuote << true;
+        QTest::newRow("blank quoting: a row is a line") << QChar(' ') << false;
+    }
+    void largeFileReadInHalvesAsAWhole()
+    {
+        // A file large enough to be read in two halves, with a cell of many
+        // lines across its middle: the rows are those of the file read as a
+        // whole, by the text rules.
+        QFETCH(QChar, quoting);
+        QFETCH(bool, strayByte);
+        QByteArray bytes("\"Image\";\"Label\";\"Filename\";\"Reaction time\"\r\n");
+        const auto records = [&bytes](int from, int to) {
+            for (int n = from; n < to; ++n)
+                bytes += QByteArray::number(n) + ";\"l\xC3\xA4" "bel\";\"/pics/p" + QByteArray::number(n) + ".jpg\";0.5\r\n";
+        };
+        records(1, 60000);
+        bytes += "60000;\"a label";
+        for (int line = 0; line < 60000; ++line)
+            bytes += "\r\nof many \"\"lines\"\"";
+        bytes += "\";\"/pics/long.jpg\";\r\n";
+        records(60001, 120000);
+        if (strayByte)
+            bytes += "120000;\"\x9D\";\"/pics/x.jpg\";\r\n";
+        QVERIFY(bytes.size() > 4 * 1024 * 1024);
+        std::vector<GridRow> expected;
+        listfile::forEachRecord(bytes, kSemicolon, quoting, [&](QStringView record) {
+            expected.push_back(listfile::splitLine(record, kSemicolon, quoting));
+        });
+        const std::vector<GridRow> rows = listfile::read(bytes, kSemicolon, quoting);
+        QCOMPARE(rows.size(), expected.size());
+        QVERIFY(rows == expected);
+        if (quoting == kDoubleQuote)
+            QCOMPARE(rows[60000][1].count(QLatin1Char('\n')), 60000);
+        // Read as Windows-1252 throughout when one byte is not UTF-8.
+        QString label = strayByte ? QString::fromUtf8("l\xC3\x83\xC2\xA4" "bel") : QString::fromUtf8("l\xC3\xA4" "bel");
+        if (quoting != kDoubleQuote)
+            label = QLatin1Char('"') + label + QLatin1Char('"');
+        QCOMPARE(rows[1][1], label);
+    }
+
     void readFileRefusesWhatIsNoList()
     {
         QTemporaryDir dir;

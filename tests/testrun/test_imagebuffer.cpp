@@ -3,12 +3,18 @@
 #include "support/testmain.h"
 #include "testrun/builtinpicture.h"
 #include "testrun/imagebuffer.h"
+#include "testrun/picturesahead.h"
 #include "testrun/pictureview.h"
+#include "testrun/runahead.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QSemaphore>
+#include <QThreadPool>
+
+#include <memory>
 
 namespace {
 const QString kBufferError = QStringLiteral("Error filling image buffer!");
@@ -81,36 +87,81 @@ private slots:
 
     void batchesFollowTheListInSteps()
     {
-        // Size 10 from record 1: records 1-10 load at once, 2-10 are hits,
-        // 11 is a miss that loads 11-20.
+        // Size 10 from record 1: records 1-10 load at once (the first at
+        // the miss, the rest as they are decoded), 2-10 are hits, 11 is a
+        // miss that loads 11-20.
         BufferRun b;
         const QStringList files = b.records(25);
         QVERIFY(b.present(1));
+        QCOMPARE(b.shown(), BufferRun::colorOf(1));
+        QTRY_COMPARE(b.memo(), memoFor(files.mid(0, 10)));
         QCOMPARE(b.files(), files.mid(0, 10));
         QCOMPARE(b.pictures().size(), 10);
-        QCOMPARE(b.memo(), memoFor(files.mid(0, 10)));
-        // Each picture is its own file's, decoded at the window's display size.
-        for (int i = 0; i < 10; ++i) {
+        // Each picture is its own file's, decoded at the window's display
+        // size; the one shown is let go at once, as a next batch follows
+        // and is staged in its place.
+        QVERIFY(b.pictures()[0].isNull());
+        for (int i = 1; i < 10; ++i) {
             QCOMPARE(b.pictures()[i].pixelColor(5, 5), BufferRun::colorOf(i + 1));
             QCOMPARE(b.pictures()[i].size(), fitRect({320, 240}, b.run.form().displaySize()).size());
         }
-        QCOMPARE(b.shown(), BufferRun::colorOf(1));
-        QCOMPARE(b.run.form().Image1->picture().cacheKey(), b.pictures()[0].cacheKey());
 
-        const qint64 firstKey = b.pictures()[0].cacheKey();
         b.run.app.main().bufferDisplay->setPlainText(QStringLiteral("untouched"));
         for (int r = 2; r <= 10; ++r) {
+            const qint64 key = b.pictures()[r - 1].cacheKey();
             QVERIFY(b.present(r));
             QCOMPARE(b.shown(), BufferRun::colorOf(r));
+            QCOMPARE(b.run.form().Image1->picture().cacheKey(), key);
+            // Shown, so let go; the later ones are still held.
+            QVERIFY(b.pictures()[r - 1].isNull());
+            if (r < 10)
+                QVERIFY(!b.pictures()[r].isNull());
+            // Staging takes the room: one picture of the next batch for each
+            // one let go that is no longer on screen, and one more.
+            QTRY_COMPARE(b.run.form().ahead().stager().stagedFiles(), files.mid(10, r));
         }
         QCOMPARE(b.run.app.main().bufferDisplay->toPlainText(), QStringLiteral("untouched"));
-        QCOMPARE(b.pictures()[0].cacheKey(), firstKey);
+        QCOMPARE(b.files(), files.mid(0, 10));
 
         QVERIFY(b.present(11));
-        QCOMPARE(b.files(), files.mid(10, 10));
-        QCOMPARE(b.memo(), memoFor(files.mid(10, 10)));
         QCOMPARE(b.shown(), BufferRun::colorOf(11));
+        QTRY_COMPARE(b.memo(), memoFor(files.mid(10, 10)));
+        QCOMPARE(b.files(), files.mid(10, 10));
         QCOMPARE(b.run.app.main().statusText(), QStringLiteral("New list created."));
+    }
+
+    void aReturnToAPictureLetGoReadsItAgain()
+    {
+        // Restart after the first record: its picture was let go for the
+        // next batch's staging. It is still a hit (the buffer display is not
+        // rewritten), read from its file again.
+        BufferRun b(2);
+        const QStringList files = b.records(4);
+        QVERIFY(b.present(1));
+        QVERIFY(b.present(2));
+        QTRY_COMPARE(b.memo(), memoFor(files.mid(0, 2)));
+        QVERIFY(b.pictures()[0].isNull() && b.pictures()[1].isNull());
+        b.run.app.main().bufferDisplay->setPlainText(QStringLiteral("untouched"));
+        b.run.form().beginRun(QString());
+        QVERIFY(b.present(1));
+        QCOMPARE(b.shown(), BufferRun::colorOf(1));
+        QCOMPARE(b.run.form().Image1->picture().size(), fitRect({320, 240}, b.run.form().displaySize()).size());
+        QCOMPARE(b.run.app.main().bufferDisplay->toPlainText(), QStringLiteral("untouched"));
+        QCOMPARE(b.files(), files.mid(0, 2));
+        QVERIFY(b.run.form().pictureOnScreen());
+        // Unreadable since: not shown, and the operator is told, as when a
+        // batch meets such a file.
+        b.run.app.writeFile("p2.bmp", "BM not a bitmap");
+        QVERIFY(b.present(2));
+        QVERIFY(!b.run.form().pictureOnScreen());
+        QCOMPARE(b.run.app.main().statusText(), kBufferError);
+        QCOMPARE(b.shown(), BufferRun::colorOf(1));
+        QCOMPARE(b.run.app.main().bufferDisplay->toPlainText(), QStringLiteral("untouched"));
+        // Gone: a miss on a missing file, which empties the batch.
+        QFile::remove(files[0]);
+        QVERIFY(b.present(1));
+        QVERIFY(!b.run.form().pictureOnScreen());
+        QCOMPARE(b.memo(), memoFor({}));
     }
 
     void aRunPresentsFromTheBuffer()
@@ -154,11 +205,12 @@ private slots:
         missing.replace("a.bmp", "A.BMP");
         b.run.records({a, a, upperA, c, missing});
         QVERIFY(b.present(1));
-        QCOMPARE(b.files(), (QStringList{a, a, upperA, c}));
+        QTRY_COMPARE(b.files(), (QStringList{a, a, upperA, c}));
         QCOMPARE(b.pictures().size(), 4);
         QVERIFY(b.pictures()[0].cacheKey() != b.pictures()[1].cacheKey());
         QVERIFY(b.present(2));
         QCOMPARE(b.run.form().Image1->picture().cacheKey(), b.pictures()[0].cacheKey());
+        QVERIFY(b.present(3));
         QVERIFY(b.present(3));
         QCOMPARE(b.shown(), QColor(Qt::green));
         b.run.form().beginRun(QString());
@@ -167,6 +219,25 @@ private slots:
         QCOMPARE(b.run.form().NotShownRecords, QList<int>{5});
         QCOMPARE(b.shown(), QColor(Qt::green));
         QVERIFY(b.files().isEmpty());
+    }
+
+    void aRepeatedFileLetGoShowsItsSecondCopy()
+    {
+        // Record 1's picture is let go once shown (a next batch follows);
+        // record 2 names the same file, loaded twice in the batch: it shows
+        // the second copy, not the file read again at the press.
+        BufferRun b(3);
+        const QString a = b.run.picture("a.bmp", Qt::red);
+        const QString c = b.run.picture("c.bmp", Qt::blue);
+        b.run.records({a, a, c, b.run.picture("d.bmp", Qt::black)});
+        QVERIFY(b.present(1));
+        QTRY_COMPARE(b.files(), (QStringList{a, a, c}));
+        QVERIFY(b.pictures()[0].isNull());
+        const qint64 second = b.pictures()[1].cacheKey();
+        b.run.picture("a.bmp", Qt::green);
+        QVERIFY(b.present(2));
+        QCOMPARE(b.run.form().Image1->picture().cacheKey(), second);
+        QCOMPARE(b.shown(), QColor(Qt::red));
     }
 
     void sameNamesInTwoListsAreTwoPictures()
@@ -220,8 +291,8 @@ private slots:
                 QFile::remove(files[i]);
         }
         QVERIFY(b.present(start));
+        QTRY_COMPARE(b.memo(), memoFor(files.mid(start - 1, loaded)));
         QCOMPARE(b.files(), files.mid(start - 1, loaded));
-        QCOMPARE(b.memo(), memoFor(files.mid(start - 1, loaded)));
     }
 
     void currentFileMissingOnAMiss()
@@ -295,6 +366,7 @@ private slots:
         QString status;
         b.run.onRun([&](TRunForm& f) {
             QTRY_VERIFY(!f.clockAwaitsPaint());
+            QTRY_COMPARE(b.run.app.main().statusText(), kBufferError);
             status = b.run.app.main().statusText();
             QCOMPARE(b.files(), files.mid(0, failing));
             QCOMPARE(b.pictures().size(), failing);
@@ -318,6 +390,68 @@ private slots:
         QCOMPARE(b.run.form().NotShownRecords, failing == 0 ? QList<int>{1} : QList<int>{});
     }
 
+    void aPressBeforeItsPictureIsDecoded_data()
+    {
+        QTest::addColumn<bool>("failing");
+        QTest::newRow("all pictures good") << false;
+        QTest::newRow("a later file fails") << true;
+    }
+    void aPressBeforeItsPictureIsDecoded()
+    {
+        // The thread that decodes the rest of a batch is held: the press
+        // after the batch's first picture decodes its own picture at once.
+        // The buffer display keeps its text until the whole batch is in, and
+        // a later file that fails says so once its turn comes, leaving what
+        // it always left.
+        QFETCH(bool, failing);
+        BufferRun b(4);
+        QStringList files = b.records(4);
+        if (failing)
+            b.run.app.writeFile("p3.bmp", "BM not a bitmap");
+        b.run.app.main().bufferDisplay->setPlainText(QStringLiteral("earlier"));
+        auto hold = std::make_shared<QSemaphore>();
+        ahead::nextPicturePool().start([hold] { hold->tryAcquire(1, 10000); });
+        struct Release {
+            std::shared_ptr<QSemaphore> hold;
+            ~Release() { hold->release(); }
+        } release{hold};
+        b.run.clock->set({QTime(12, 0)});
+        b.run.onRun([&](TRunForm& f) {
+            QTRY_VERIFY(!f.clockAwaitsPaint());
+            QCOMPARE(b.files(), files.mid(0, 1));
+            b.run.clock->set({QTime(12, 0, 2)});
+            b.run.press();
+            QCOMPARE(b.run.shownColor(), BufferRun::colorOf(2));
+            QVERIFY(f.pictureOnScreen());
+            QCOMPARE(b.files(), files.mid(0, 2));
+            QCOMPARE(b.run.app.main().bufferDisplay->toPlainText(), QStringLiteral("earlier"));
+            QCOMPARE(b.run.app.main().statusText(), QStringLiteral("New list created."));
+            hold->release();
+            if (failing) {
+                QTRY_COMPARE(b.run.app.main().statusText(), kBufferError);
+                QCOMPARE(b.files(), files.mid(0, 2));
+                QCOMPARE(b.run.app.main().bufferDisplay->toPlainText(), QStringLiteral("earlier"));
+            } else {
+                QTRY_COMPARE(b.memo(), memoFor(files));
+            }
+            b.run.clock->set({QTime(12, 0, 3)});
+            b.run.press();
+            // Record 3: a hit, or the failing file again at its own miss.
+            if (failing) {
+                QVERIFY(!f.pictureOnScreen());
+                QVERIFY(b.files().isEmpty());
+            } else {
+                QCOMPARE(b.run.shownColor(), BufferRun::colorOf(3));
+            }
+            b.run.clock->set({QTime(12, 0, 4)});
+            f.End2->trigger();
+        });
+        b.run.app.main().RunTest();
+        QVERIFY(!b.run.leftOpen);
+        QVERIFY(!b.run.grid().cell(3, 2).isEmpty());
+        QCOMPARE(b.run.grid().cell(3, 3).isEmpty(), failing);
+    }
+
     void aLaterRunBeginsWithAHit()
     {
         // The picture shown is the one loaded then, even though the file has
@@ -325,6 +459,7 @@ private slots:
         BufferRun b;
         const QStringList files = b.records(3);
         QVERIFY(b.present(1));
+        QTRY_COMPARE(b.memo(), memoFor(files));
         b.run.picture("p1.bmp", Qt::black);
         b.run.picture("p2.bmp", Qt::black);
         b.run.clock->set({QTime(12, 0)});
@@ -344,11 +479,12 @@ private slots:
         BufferRun b(2);
         const QStringList files = b.records(8);
         QVERIFY(b.present(1));
-        QCOMPARE(b.files(), files.mid(0, 2));
+        QTRY_COMPARE(b.files(), files.mid(0, 2));
         OptionsForm->bufferSize->setValue(5);
         QVERIFY(b.present(2));
         QCOMPARE(b.files(), files.mid(0, 2));
         QVERIFY(b.present(3));
+        QTRY_COMPARE(b.memo(), memoFor(files.mid(2, 5)));
         QCOMPARE(b.files(), files.mid(2, 5));
     }
 
@@ -359,6 +495,7 @@ private slots:
         BufferRun b;
         const QStringList files = b.records(3);
         QVERIFY(b.present(1));
+        QTRY_COMPARE(b.memo(), memoFor(files));
         b.run.app.dialogs.dialogScripts << [](QDialog& dialog) {
             static_cast<TOptionsForm&>(dialog).bufferCheckBox->setChecked(false);
             return int(QDialog::Rejected);

@@ -476,6 +476,76 @@ private slots:
         QCOMPARE(stager.counts().used, staged ? 3 : 0);
     }
 
+    void restOfABatchComesInOrderAndAPressWaitsForItsOwnPictureOnly()
+    {
+        // Rest b, c, d. c's decode is held: b is taken while c is still
+        // decoding, and the front is known not ready until c is done. d was
+        // staged (and decoded) already: taken over, not decoded again.
+        QTemporaryDir dir;
+        const QStringList files{writePicture(dir.filePath("b.bmp"), Qt::red),
+                                writePicture(dir.filePath("c.bmp"), Qt::green),
+                                writePicture(dir.filePath("d.bmp"), Qt::blue)};
+        auto holdC = std::make_shared<QSemaphore>();
+        Counted counted;
+        counted.inner = [holdC, held = files[1]](const QString& f, const QSize& t) {
+            if (f == held && !holdC->tryAcquire(1, 10000))
+                return LoadedPicture{{}, QStringLiteral("held too long")};
+            return decodeForBuffer(f, t);
+        };
+        QThreadPool stagePool;
+        QThreadPool restPool;
+        restPool.setMaxThreadCount(1);
+        BatchStager stager(counted.decoder(), &stagePool, 0, &restPool);
+        std::atomic<int> told{0};
+        stager.setRestDone([&told] { ++told; });
+        stager.stage(files.mid(2), kArea);
+        QVERIFY(spinUntil([&] { return stager.stagedDone() == 1; }));
+        stager.continueBatch(files, kArea);
+        QCOMPARE(stager.restFiles(), files);
+        QVERIFY(stager.stagedFiles().isEmpty());
+
+        const Decoded b = stager.takeRest(files[0], kArea);
+        QCOMPARE(centre(b.picture.image), QColor(Qt::red));
+        QVERIFY(!stager.restFrontDone());
+        holdC->release();
+        QVERIFY(spinUntil([&] { return stager.restFrontDone(); }));
+        QCOMPARE(centre(stager.takeRest(files[1], kArea).picture.image), QColor(Qt::green));
+        QCOMPARE(centre(stager.takeRest(files[2], kArea).picture.image), QColor(Qt::blue));
+        settle(restPool);
+        QCOMPARE(counted.count(), 3);
+        // Told at least of c, decoded on the rest's thread (b may have been
+        // decoded by the taker).
+        QVERIFY(told.load() >= 1);
+        QCOMPARE(stager.counts().used, 3);
+        QVERIFY(stager.restFiles().isEmpty());
+    }
+
+    void restPictureNotStartedIsDecodedByTheTaker()
+    {
+        // The rest's thread is busy: the press decodes its picture itself,
+        // once; a file changed since the batch began is read as it is now.
+        QTemporaryDir dir;
+        const QStringList files{writePicture(dir.filePath("b.bmp"), Qt::red),
+                                writePicture(dir.filePath("c.bmp"), Qt::green)};
+        QThreadPool restPool;
+        restPool.setMaxThreadCount(1);
+        QSemaphore hold;
+        restPool.start([&hold] { hold.acquire(); });
+        Counted counted;
+        QThreadPool stagePool;
+        BatchStager stager(counted.decoder(), &stagePool, 0, &restPool);
+        stager.continueBatch(files, kArea);
+        QCOMPARE(centre(stager.takeRest(files[0], kArea).picture.image), QColor(Qt::red));
+        writePicture(files[1], Qt::yellow);
+        setModified(files[1], QDateTime::currentDateTime().addSecs(10));
+        QCOMPARE(centre(stager.takeRest(files[1], kArea).picture.image), QColor(Qt::yellow));
+        hold.release();
+        settle(restPool);
+        QCOMPARE(counted.count(), 2);
+        QCOMPARE(stager.counts().used, 1);
+        QCOMPARE(stager.counts().loadedNow, 1);
+    }
+
     void nextMissIsTheFirstRowNotHeld()
     {
         StringGrid grid;
@@ -675,23 +745,32 @@ private slots:
         QString memoAtMiss;
         run.onRun([&](TRunForm& f) {
             QTRY_VERIFY(!f.clockAwaitsPaint());
-            // While records 1-3 are presented, the batch of record 4 is staged.
-            QTRY_COMPARE(f.ahead().stager().stagedFiles(), files.mid(3, 3));
-            QTRY_COMPARE(f.ahead().stager().stagedSize(), f.Image1->size());
-            QTRY_COMPARE(f.ahead().stager().stagedDone(), 3);
+            // While records 1-3 are presented, the batch of record 4 is
+            // staged, a picture for each of the batch's pictures let go.
+            QTRY_COMPARE(f.ahead().stager().stagedFiles(), files.mid(3, 1));
             for (int s = 1; s <= 2; ++s) {
                 run.clock->set({QTime(12, 0, s)});
                 run.press();
             }
+            QTRY_COMPARE(f.ahead().stager().stagedFiles(), files.mid(3, 3));
+            QTRY_COMPARE(f.ahead().stager().stagedSize(), f.Image1->size());
+            QTRY_COMPARE(f.ahead().stager().stagedDone(), 3);
             if (!staged)
                 f.ahead().stager().clear();
             memoAtMiss = memo();
+            const AheadCounts before = f.ahead().stager().counts();
             run.clock->set({QTime(12, 0, 3)});
             run.press(); // record 4: the miss
             QCOMPARE(run.shownColor(), QColor(QColor::fromHsv(4 * 45, 220, 230).rgb()));
-            QCOMPARE(f.ahead().stager().counts().used, staged ? 3 : 0);
+            // Only the record's own picture is decoded at the press, and
+            // only when it was not staged; the rest comes from the
+            // background.
+            QCOMPARE(f.ahead().stager().counts().loadedNow - before.loadedNow, staged ? 0 : 1);
             if (failing)
-                QCOMPARE(run.app.main().statusText(), QStringLiteral("Error filling image buffer!"));
+                QTRY_COMPARE(run.app.main().statusText(), QStringLiteral("Error filling image buffer!"));
+            else
+                QTRY_VERIFY(memo() != memoAtMiss);
+            QCOMPARE(f.ahead().stager().counts().used - before.used, staged ? (failing ? 2 : 3) : (failing ? 1 : 2));
             run.clock->set({QTime(12, 0, 4)});
             f.End2->trigger();
         });
@@ -709,8 +788,10 @@ private slots:
                                  .join(QLatin1Char('\n')));
         }
         QCOMPARE(f.BufferedStamps.size(), f.BufferedFiles.size());
-        // Each buffered picture is its file read at the area's size.
-        for (qsizetype i = 0; i < f.BufferedPictures.size(); ++i)
+        // Each buffered picture is its file read at the area's size, but for
+        // record 4's, let go once shown for the next batch's staging.
+        QVERIFY(f.BufferedPictures.value(0).isNull());
+        for (qsizetype i = 1; i < f.BufferedPictures.size(); ++i)
             QCOMPARE(f.BufferedPictures[i], decodeForBuffer(f.BufferedFiles[i], f.Image1->size()).image);
         // Record 4, the miss, was shown and timed.
         QVERIFY(!run.grid().cell(3, 4).isEmpty());
@@ -746,7 +827,8 @@ private slots:
             QTRY_COMPARE(buffer ? f.ahead().stager().stagedSize() : f.ahead().preparer().preparedSize(),
                          f.Image1->size());
             for (const QImage& p : f.BufferedPictures)
-                QTRY_COMPARE(p.size(), fitted(f));
+                if (!p.isNull()) // not let go once shown
+                    QTRY_COMPARE(p.size(), fitted(f));
             const AheadCounts before = buffer ? f.ahead().stager().counts() : f.ahead().preparer().counts();
             for (int s = 1; s <= 2; ++s) {
                 run.clock->set({QTime(12, 0, s)});
@@ -755,7 +837,9 @@ private slots:
                 QCOMPARE(run.shownColor(), QColor(QColor::fromHsv((s + 1) * 60, 220, 230).rgb()));
             }
             const AheadCounts after = buffer ? f.ahead().stager().counts() : f.ahead().preparer().counts();
-            QCOMPARE(after.used - before.used, 2);
+            // Nothing decoded at a press: record 3 came from staging (and
+            // record 4, the rest of its batch, may have come in by now).
+            QVERIFY(after.used - before.used >= (buffer ? 1 : 2));
             QCOMPARE(after.loadedNow, before.loadedNow);
             run.clock->set({QTime(12, 0, 4)});
             f.End2->trigger();

@@ -328,12 +328,17 @@ private slots:
         run.grid().selectRow(1);
         QTime now(12, 0);
         run.clock->set({now});
-        QList<QStringList> prepared; // per position: prepared file, or buffered and staged files
+        QList<QStringList> prepared; // per position: prepared file, or buffered files
+        QList<QStringList> staged;   // per position: staged files (buffer on)
         run.onRun([&](TRunForm& f) {
             while (f.isVisible() && prepared.size() < 10) {
                 QTRY_VERIFY(!f.clockAwaitsPaint());
-                prepared << (buffer ? f.BufferedFiles + f.ahead().stager().stagedFiles()
-                                    : QStringList{f.ahead().preparer().preparedFile()});
+                if (buffer) {
+                    // The batch on screen is listed once its rest is in.
+                    QTRY_VERIFY(f.ahead().stager().restFiles().isEmpty());
+                    staged << f.ahead().stager().stagedFiles();
+                }
+                prepared << (buffer ? f.BufferedFiles : QStringList{f.ahead().preparer().preparedFile()});
                 now = now.addMSecs(500);
                 run.clock->set({now});
                 run.press();
@@ -352,9 +357,12 @@ private slots:
                 QCOMPARE(prepared[k], QStringList{files.value(k + 1)});
                 continue;
             }
-            // The batch on screen, then the next one staged.
+            // The batch on screen, and the next one staged in its order as
+            // far as the pictures let go leave room for it.
             const qsizetype batch = k / 2 * 2;
-            QCOMPARE(prepared[k], files.mid(batch, 4));
+            QCOMPARE(prepared[k], files.mid(batch, 2));
+            QCOMPARE(staged[k].isEmpty(), batch + 2 >= files.size());
+            QCOMPARE(staged[k], files.mid(batch + 2, staged[k].size()));
         }
     }
 
