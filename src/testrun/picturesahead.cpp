@@ -196,6 +196,7 @@ void DecodeJob::run(const Decoder& decoder)
     } catch (...) {
         error = std::current_exception();
     }
+    std::function<void()> then;
     {
         QMutexLocker lock(&mutex_);
         result_ = std::move(result);
@@ -203,7 +204,11 @@ void DecodeJob::run(const Decoder& decoder)
         finished_ = true;
         FLICKMARROW_HANDOFF_RELEASE(this);
         done_.wakeAll();
+        FLICKMARROW_HANDOFF_RECEIVE(&onFinished_);
+        then = std::exchange(onFinished_, {});
     }
+    if (then)
+        then();
     if (notice_)
         notice_->post();
 }
@@ -481,6 +486,9 @@ void BatchStager::submitRest(const std::shared_ptr<DecodeJob>& job)
 void BatchStager::continueBatch(const QStringList& rest, const QSize& target)
 {
     dropRest();
+    // A staged picture taken over may be done already: no decode of it will
+    // tell, so the rest's owner is told once here.
+    bool doneAlready = false;
     for (const QString& file : rest) {
         const FileStamp stamp = stampFile(file);
         auto staged = std::find_if(jobs_.begin(), jobs_.end(), [&](const std::shared_ptr<DecodeJob>& job) {
@@ -494,7 +502,8 @@ void BatchStager::continueBatch(const QStringList& rest, const QSize& target)
             // its turn, instead of the staging thread.
             if (!job->claim()) {
                 rest_.push_back(job);
-                job->whenFinished(restDone_);
+                if (!job->whenFinished(restDone_))
+                    doneAlready = true;
                 continue;
             }
         }
@@ -502,6 +511,8 @@ void BatchStager::continueBatch(const QStringList& rest, const QSize& target)
         if (stamp.exists && !target.isEmpty())
             submitRest(rest_.back());
     }
+    if (doneAlready && restDone_)
+        restDone_();
 }
 
 Decoded BatchStager::takeRest(const QString& fileName, const QSize& target)

@@ -520,6 +520,52 @@ private slots:
         QVERIFY(stager.restFiles().isEmpty());
     }
 
+    void restTakenOverFromStagingIsAnnounced_data()
+    {
+        QTest::addColumn<bool>("doneAtTheMiss");
+        QTest::newRow("staged and decoded before the miss") << true;
+        QTest::newRow("staged and decoding at the miss") << false;
+    }
+    void restTakenOverFromStagingIsAnnounced()
+    {
+        // The rest is a picture staging started: whether its decode ended
+        // before the miss or ends after it, the rest's owner hears of it
+        // once, or the batch would come into the buffer only press by press.
+        QFETCH(bool, doneAtTheMiss);
+        QTemporaryDir dir;
+        const QString file = writePicture(dir.filePath("b.bmp"), Qt::red);
+        auto hold = std::make_shared<QSemaphore>();
+        auto started = std::make_shared<QSemaphore>();
+        const Decoder decoder = [hold, started](const QString& f, const QSize& t) {
+            started->release();
+            if (!hold->tryAcquire(1, 10000))
+                return LoadedPicture{{}, QStringLiteral("held too long")};
+            return decodeForBuffer(f, t);
+        };
+        QThreadPool stagePool;
+        QThreadPool restPool;
+        BatchStager stager(decoder, &stagePool, 0, &restPool);
+        std::atomic<int> told{0};
+        stager.setRestDone([&told] { ++told; });
+        stager.stage({file}, kArea);
+        QVERIFY(started->tryAcquire(1, 10000));
+        if (doneAtTheMiss) {
+            hold->release();
+            QVERIFY(spinUntil([&] { return stager.stagedDone() == 1; }));
+        }
+        stager.continueBatch({file}, kArea);
+        if (!doneAtTheMiss) {
+            QCOMPARE(told.load(), 0);
+            hold->release();
+        }
+        QVERIFY(spinUntil([&] { return told.load() == 1; }));
+        QVERIFY(stager.restFrontDone());
+        QCOMPARE(centre(stager.takeRest(file, kArea).picture.image), QColor(Qt::red));
+        QCOMPARE(stager.counts().started, 1);
+        settle(stagePool);
+        QCOMPARE(told.load(), 1);
+    }
+
     void restPictureNotStartedIsDecodedByTheTaker()
     {
         // The rest's thread is busy: the press decodes its picture itself,
