@@ -7,10 +7,6 @@
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
 
-namespace {
-char readyQueuedBack;
-}
-
 struct RunAhead::Notifier {
     QMutex mutex;
     RunAhead* target = nullptr;
@@ -41,6 +37,7 @@ struct RunAhead::Notifier {
 RunAhead::RunAhead(QObject* parent)
     : QObject(parent), notifier_(std::make_shared<Notifier>())
 {
+    static char readyQueuedBack;
     notice_ = std::make_shared<ahead::ReadyNotice>([this] {
         // Queued: a call for this object goes when it goes, and the notice
         // is cancelled before that.
