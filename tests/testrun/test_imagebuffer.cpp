@@ -371,9 +371,21 @@ private slots:
             QCOMPARE(b.files(), files.mid(0, failing));
             QCOMPARE(b.pictures().size(), failing);
             QCOMPARE(b.run.app.main().bufferDisplay->toPlainText(), QStringLiteral("earlier"));
-            if (failing == 0)
-                QCOMPARE(f.Image1->picture(), screenReady(builtInPicture()));
-            else
+            if (failing == 0) {
+                // The built-in picture stays, as it is or already refitted
+                // to the area (the refit runs in the background).
+                const QImage builtIn = screenReady(builtInPicture());
+                const QImage shown = f.Image1->picture();
+                if (shown.size() != builtIn.size()) {
+                    QVERIFY(!shown.isNull());
+                    QVERIFY(qAbs(shown.width() * builtIn.height() - shown.height() * builtIn.width())
+                            <= builtIn.width() + builtIn.height());
+                    QVERIFY(nearColor(shown.pixelColor(shown.rect().center()),
+                                      builtIn.pixelColor(builtIn.rect().center())));
+                } else {
+                    QCOMPARE(shown, builtIn);
+                }
+            } else
                 QCOMPARE(b.run.shownColor(), QColor(Qt::red));
             b.run.clock->set({QTime(12, 0, 2)});
             b.run.press();
