@@ -38,7 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     const logreader::Parsed parsed = logreader::parse(bytes);
     if (parsed.ok() && parsed.table.columns.size() > 1) {
-        QString text;
+        // A byte order mark first, as a reader drops one: a first cell that
+        // itself begins with one (a file with two) then reads back the same.
+        QString text(QChar(0xFEFF));
         for (const QStringList& row : QList<QStringList>{parsed.table.columns} + parsed.table.rows) {
             QStringList cells;
             for (const QString& cell : row)
