@@ -5,10 +5,10 @@
 #endif
 #include "support/testmain.h"
 #include "testrun/pictureview.h"
+#include "westontimeline.h"
 
 #include <QFile>
 #include <QGuiApplication>
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
 #include <QVBoxLayout>
@@ -62,30 +62,10 @@ private:
 };
 
 #ifdef FLICKMARROW_WAYLAND
-// weston's own presentation times: each repaint's "vblank_monotonic" in the
-// timeline of its log, as µs. weston takes its presentation clock
-// (CLOCK_MONOTONIC_RAW) to CLOCK_MONOTONIC for the timeline itself, so these
-// are on the onsets' clock: an independent conversion to compare with.
-std::vector<qint64> westonPresentationsUs()
-{
-    QFile log(qEnvironmentVariable("FLICKMARROW_WESTON_LOG"));
-    std::vector<qint64> times;
-    if (!log.open(QIODevice::ReadOnly))
-        return times;
-    static const QRegularExpression repaint(
-        QStringLiteral(R"("N":"core_repaint_finished".*"vblank_monotonic":\[(\d+), *(\d+)\])"));
-    for (const QByteArray& line : log.readAll().split('\n')) {
-        const QRegularExpressionMatch m = repaint.match(QString::fromUtf8(line));
-        if (m.hasMatch())
-            times.push_back(m.captured(1).toLongLong() * 1'000'000 + m.captured(2).toLongLong() / 1000);
-    }
-    return times;
-}
-
 // The onsets that no weston presentation lies within 1 ms of.
 int unmatchedOnsets(const std::vector<Report>& reports)
 {
-    const std::vector<qint64> weston = westonPresentationsUs();
+    const std::vector<qint64> weston = westonRepaintsUs();
     int unmatched = 0;
     for (const Report& report : reports) {
         if (!report.onset)

@@ -5,17 +5,18 @@
 // back from disk.
 #include "presentation/paintpresenter.h"
 #include "presentation/presenter.h"
+#include "results/logreader.h"
 #include "settings/optionsform.h"
 #include "support/testmain.h"
 #include "testrun/pictureview.h"
 #include "testrun/runclock.h"
 #include "testrun/runfixture.h"
+#include "westontimeline.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <map>
@@ -23,41 +24,18 @@
 
 namespace {
 
-// weston's own presentation times (each repaint's "vblank_monotonic" in the
-// timeline of its log), µs of CLOCK_MONOTONIC.
-std::vector<qint64> westonRepaintsUs()
-{
-    QFile log(qEnvironmentVariable("FLICKMARROW_WESTON_LOG"));
-    std::vector<qint64> times;
-    if (!log.open(QIODevice::ReadOnly))
-        return times;
-    static const QRegularExpression repaint(
-        QStringLiteral(R"("N":"core_repaint_finished".*"vblank_monotonic":\[(\d+), *(\d+)\])"));
-    for (const QByteArray& line : log.readAll().split('\n')) {
-        const QRegularExpressionMatch m = repaint.match(QString::fromUtf8(line));
-        if (m.hasMatch())
-            times.push_back(m.captured(1).toLongLong() * 1'000'000 + m.captured(2).toLongLong() / 1000);
-    }
-    return times;
-}
-
-// The run log's lines after the header, each as column name → cell (no
-// cell of this run holds a comma or a quote).
+// The run log's records, each as column name → cell.
 QList<std::map<QString, QString>> readLog(const QString& path)
 {
     QFile file(path);
     QList<std::map<QString, QString>> rows;
     if (!file.open(QIODevice::ReadOnly))
         return rows;
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    if (lines.isEmpty())
-        return rows;
-    const QStringList names = lines.first().split(u',');
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QStringList cells = lines[i].split(u',');
+    const logreader::Parsed parsed = logreader::parse(file.readAll());
+    for (const QStringList& cells : parsed.table.rows) {
         std::map<QString, QString> row;
-        for (qsizetype c = 0; c < names.size(); ++c)
-            row[names[c]] = cells.value(c);
+        for (qsizetype c = 0; c < parsed.table.columns.size(); ++c)
+            row[parsed.table.columns[c]] = cells.value(c);
         rows << row;
     }
     return rows;
