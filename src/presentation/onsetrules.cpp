@@ -1,5 +1,8 @@
 #include "presentation/onsetrules.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <cmath>
 
 namespace onsetrules {
@@ -22,6 +25,23 @@ Judgement judge(const FrameReport& report, int lateFrames)
     const double afterRequestMs = double(report.presentedUs - report.requestUs) / 1000.0;
     j.verdict = afterRequestMs > lateFrames * periodMs ? Verdict::Late : Verdict::Accepted;
     return j;
+}
+
+std::optional<double> refreshMs(const std::deque<FrameStamp>& frames, quint64 longStep)
+{
+    std::vector<double> steps, longSteps;
+    for (size_t i = 1; i < frames.size(); ++i) {
+        if (frames[i].frame <= frames[i - 1].frame)
+            continue;
+        const quint64 span = frames[i].frame - frames[i - 1].frame;
+        const double step = double(frames[i].shownUs - frames[i - 1].shownUs) / double(span);
+        (span >= longStep ? longSteps : steps).push_back(step);
+    }
+    std::vector<double>& use = longSteps.empty() ? steps : longSteps;
+    if (use.empty())
+        return std::nullopt;
+    std::nth_element(use.begin(), use.begin() + qsizetype(use.size() / 2), use.end());
+    return use[use.size() / 2] / 1000.0;
 }
 
 } // namespace onsetrules

@@ -1,6 +1,7 @@
 #pragma once
 #include <QtGlobal>
 
+#include <deque>
 #include <optional>
 
 // Whether a display system's report of a presented frame can stand as a
@@ -35,5 +36,18 @@ struct Judgement {
 // Late when the frame was shown more than `lateFrames` refresh periods after
 // the request (with no known period, more than `lateFrames` x 16.7 ms).
 Judgement judge(const FrameReport& report, int lateFrames = 2);
+
+// A frame the display system reported: its counter and when it was shown
+// (monotonic µs).
+struct FrameStamp {
+    quint64 frame = 0;
+    qint64 shownUs = 0;
+};
+
+// The refresh period (ms) from recent frames in order: the median of the
+// steps between them, counting only steps of `longStep` frames or more once
+// there are any (a late stamp moves a step by its lateness divided by the
+// frames the step spans). None with fewer than two frames.
+std::optional<double> refreshMs(const std::deque<FrameStamp>& frames, quint64 longStep = 10);
 
 } // namespace onsetrules

@@ -31,8 +31,10 @@ namespace {
 // window went away, the server dropped it): the picture is reported as not
 // presented, and the run does not wait for it.
 constexpr int kReportTimeoutMs = 500;
-// Frame steps kept for the refresh period's median.
+// Recent frames whose steps give the refresh period.
 constexpr size_t kPeriodSamples = 15;
+// Frames after the first report at which the refresh period is taken again.
+constexpr quint64 kSettleFrames = 60;
 constexpr double kAssumedPeriodUs = 1'000'000.0 / 60.0;
 
 template <typename Reply>
@@ -250,11 +252,7 @@ Method X11Presenter::method() const
 
 std::optional<double> X11Presenter::refreshMs() const
 {
-    if (periods_.empty())
-        return std::nullopt;
-    std::vector<double> sorted(periods_.begin(), periods_.end());
-    std::nth_element(sorted.begin(), sorted.begin() + qsizetype(sorted.size() / 2), sorted.end());
-    return sorted[sorted.size() / 2] / 1000.0;
+    return onsetrules::refreshMs(frames_);
 }
 
 int X11Presenter::pixmapsHeld() const
@@ -414,8 +412,12 @@ quint32 X11Presenter::sendPresent(const Frame& frame, std::optional<quint64> id)
     request.id = id;
     request.requestUs = monotonicUs();
     request.targetMsc = expectedMsc(request.requestUs);
-    xcb_present_pixmap(c_, window_, frame.pixmap, request.serial, 0, 0, 0, 0, 0, 0, 0, XCB_PRESENT_OPTION_NONE,
-                       request.targetMsc.value_or(0), 0, 0, 0, nullptr);
+    // The server is asked for the next frame (target 0), never for the one
+    // the estimate expects: an estimate a little short would otherwise hold
+    // the picture back until a frame still to come. The expected frame only
+    // counts the frames missed.
+    xcb_present_pixmap(c_, window_, frame.pixmap, request.serial, 0, 0, 0, 0, 0, 0, 0, XCB_PRESENT_OPTION_NONE, 0,
+                       0, 0, 0, nullptr);
     xcb_flush(c_);
     pending_.push_back(request);
     if (!timeouts_->isActive())
@@ -503,10 +505,10 @@ void X11Presenter::handleEvent(const void* raw)
 
 void X11Presenter::noteFrame(quint64 ust, quint64 msc)
 {
-    if (lastMsc_ && msc > *lastMsc_ && qint64(ust) > lastUst_) {
-        periods_.push_back(double(qint64(ust) - lastUst_) / double(msc - *lastMsc_));
-        if (periods_.size() > kPeriodSamples)
-            periods_.pop_front();
+    if (frames_.empty() || (msc > frames_.back().frame && qint64(ust) > frames_.back().shownUs)) {
+        frames_.push_back({msc, qint64(ust)});
+        if (frames_.size() > kPeriodSamples + 1)
+            frames_.pop_front();
     }
     if (!lastMsc_ || msc >= *lastMsc_) {
         lastMsc_ = msc;
@@ -520,9 +522,13 @@ void X11Presenter::completed(quint32 serial, quint8 kind, quint8 mode, quint64 u
     if (kind == XCB_PRESENT_COMPLETE_KIND_NOTIFY_MSC) {
         const bool first = !lastMsc_;
         noteFrame(ust, msc);
-        // One more frame gives the refresh period.
-        if (first)
+        // One more frame gives a first refresh period, a second a second
+        // later one that no early stamp's lateness can spoil before the
+        // subject's first press.
+        if (first) {
             xcb_present_notify_msc(c_, window_, 0, msc + 1, 0, 0);
+            xcb_present_notify_msc(c_, window_, 0, msc + kSettleFrames, 0, 0);
+        }
         xcb_flush(c_);
         return;
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include "presentation/onsetrules.h"
 #include "presentation/presenter.h"
 
 #include <QImage>
@@ -119,7 +120,7 @@ private:
 
     std::optional<quint64> lastMsc_;
     qint64 lastUst_ = 0;
-    std::deque<double> periods_; // recent ust/msc steps, µs
+    std::deque<onsetrules::FrameStamp> frames_; // recent frames seen, in order
 
     // After the connection broke: the toolkit paints again.
     std::unique_ptr<PaintPresenter> fallback_;

@@ -70,6 +70,44 @@ private slots:
         QCOMPARE(j.verdict, verdict);
         QCOMPARE(j.framesMissed, missed);
     }
+
+    // The refresh period from the frames seen: 60 Hz frames whose stamps
+    // are late by the given µs; the one-frame steps at the start carry the
+    // jitter of a busy server, the long steps later do not outvote it until
+    // they exist.
+    void refreshPeriod_data()
+    {
+        QTest::addColumn<QList<quint64>>("frames");
+        QTest::addColumn<QList<qint64>>("lateUs");
+        QTest::addColumn<double>("expectedMs");
+        QTest::addColumn<double>("toleranceMs");
+        QTest::newRow("one frame only") << QList<quint64>{100} << QList<qint64>{0} << -1.0 << 0.0;
+        QTest::newRow("exact one-frame steps") << QList<quint64>{100, 101, 102} << QList<qint64>{0, 0, 0} << 16.667
+                                               << 0.01;
+        QTest::newRow("stamps later frame by frame at the start, then one long step")
+            << QList<quint64>{100, 101, 102, 103, 163} << QList<qint64>{0, 1500, 3000, 4500, 0} << 16.667 << 0.1;
+        QTest::newRow("a late stamp among long steps")
+            << QList<quint64>{100, 140, 180, 220} << QList<qint64>{0, 4000, 0, 0} << 16.667 << 0.01;
+        QTest::newRow("a frame counter that went back is no step")
+            << QList<quint64>{100, 130, 90, 160} << QList<qint64>{0, 0, 0, 0} << 16.667 << 0.01;
+    }
+    void refreshPeriod()
+    {
+        QFETCH(QList<quint64>, frames);
+        QFETCH(QList<qint64>, lateUs);
+        QFETCH(double, expectedMs);
+        QFETCH(double, toleranceMs);
+        std::deque<onsetrules::FrameStamp> seen;
+        for (qsizetype i = 0; i < frames.size(); ++i)
+            seen.push_back({frames[i], qint64(double(frames[i]) * 16'666.67) + lateUs[i]});
+        const std::optional<double> period = onsetrules::refreshMs(seen);
+        if (expectedMs < 0) {
+            QVERIFY(!period);
+            return;
+        }
+        QVERIFY(period);
+        QVERIFY2(qAbs(*period - expectedMs) <= toleranceMs, qPrintable(QString::number(*period)));
+    }
 };
 FLICKMARROW_TEST(TestOnsetRules)
 
