@@ -75,6 +75,11 @@ public:
     // the presentation. Default: nothing to do.
     virtual void prepare(const QImage& picture) { Q_UNUSED(picture) }
 
+    // This method's presentations keep failing: from now on the area is
+    // painted by the toolkit again, so that paint and flush can show the
+    // picture. Default: the area is painted by the toolkit already.
+    virtual void fallBackToPaint() {}
+
 signals:
     void presented(quint64 id, const presentation::Onset& onset);
     void notPresented(quint64 id, const QString& reason);

@@ -616,6 +616,11 @@ void X11Presenter::failAll(const QString& reason)
         emit notPresented(id, reason);
 }
 
+void X11Presenter::fallBackToPaint()
+{
+    giveUp(QStringLiteral("its presentations failed"));
+}
+
 void X11Presenter::giveUp(const QString& reason)
 {
     if (fallback_)

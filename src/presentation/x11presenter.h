@@ -39,6 +39,7 @@ public:
 
     Method method() const override;
     void present(quint64 id) override;
+    void fallBackToPaint() override;
     void prepare(const QImage& picture) override;
 
     // The refresh period measured from the server's frame reports, where

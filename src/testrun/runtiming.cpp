@@ -191,8 +191,13 @@ void RunTiming::onNotPresented(quint64 id)
     // (the log names the method of the onset taken).
     if (attempts_ < kPresentAttempts)
         request(presenter_);
-    else if (attempts_ == kPresentAttempts && fallback_)
+    else if (attempts_ == kPresentAttempts && fallback_) {
+        // The area may be drawn by the method alone (X11 Present): it must
+        // be painted by the toolkit again before paint and flush can show
+        // anything.
+        presenter_->fallBackToPaint();
         request(fallback_);
+    }
     else
         // Nothing put it on screen: the next time the area is painted it is
         // presented afresh.

@@ -98,6 +98,29 @@ private slots:
         QCOMPARE(presentation::createPresenter(&plain)->method(), Method::Paint);
     }
 
+    // Presentations that keep failing give way to paint and flush: the
+    // area is painted by the toolkit again, so a paint-and-flush onset is a
+    // picture on screen, not an empty repaint of a window nobody draws.
+    void givingWayToPaintShowsThePicture()
+    {
+        if (QGuiApplication::platformName() != u"xcb")
+            QSKIP("needs an X server");
+        Area area;
+        QVERIFY(area.show());
+        area.view->setPicture(filled({400, 300}, Qt::red));
+        QVERIFY(area.view->presenterDriven());
+        area.presenter->fallBackToPaint();
+        QCOMPARE(area.presenter->method(), Method::Paint);
+        QVERIFY(!area.view->presenterDriven());
+        presentation::PaintPresenter paint(area.view);
+        bool presented = false;
+        connect(&paint, &presentation::Presenter::presented, this, [&] { presented = true; });
+        area.view->setPicture(filled({400, 300}, Qt::green));
+        paint.present(1);
+        QTRY_VERIFY(presented);
+        QTRY_COMPARE(area.pixel({200, 150}), QRgb(0x00ff00));
+    }
+
     // On the X server's frames: each onset after its request and not after
     // its report arrived, whole refresh periods apart, the frame counter
     // rising, and the new picture in the window once reported.

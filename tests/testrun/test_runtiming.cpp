@@ -50,6 +50,7 @@ public:
         emit presented(id, onset);
     }
     void discard(quint64 id) { emit notPresented(id, QStringLiteral("discarded")); }
+    void fallBackToPaint() override { requests_ << name_ + QStringLiteral(" gives way"); }
 
     QList<quint64> ids;
     // Set: reports during present() at the moment it gives.
@@ -137,7 +138,7 @@ private slots:
             << QStringList{"10 shown press 270000 500000 present"} << "P P" << "";
         QTest::newRow("discarded twice: paint and flush, and the log says so")
             << QStringList{"present", "discard", "now 290", "discard", "press 400@400"}
-            << QStringList{"10 shown press 290000 400000 paint"} << "P P F" << "";
+            << QStringList{"10 shown press 290000 400000 paint"} << "P P P gives way F" << "";
         QTest::newRow("a report for an earlier request is no onset")
             << QStringList{"present", "present", "stale 200", "press 250@250", "onset 300", "press 450@450"}
             << QStringList{"10 shown press 300000 450000 present"} << "P P" << "";
