@@ -40,14 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (parsed.ok() && parsed.table.columns.size() > 1) {
         // A byte order mark first, as a reader drops one: a first cell that
         // itself begins with one (a file with two) then reads back the same.
-        QString text(QChar(0xFEFF));
-        for (const QStringList& row : QList<QStringList>{parsed.table.columns} + parsed.table.rows) {
-            QStringList cells;
-            for (const QString& cell : row)
-                cells << runlog::cell(cell);
-            text += cells.join(QLatin1Char(',')) + QStringLiteral("\r\n");
-        }
-        const logreader::Parsed again = logreader::parse(text.toUtf8());
+        QByteArray text("\xEF\xBB\xBF");
+        for (const QStringList& row : QList<QStringList>{parsed.table.columns} + parsed.table.rows)
+            text += runlog::row(row);
+        const logreader::Parsed again = logreader::parse(text);
         check(again.ok() && again.table.columns == parsed.table.columns && again.table.rows == parsed.table.rows);
     }
 

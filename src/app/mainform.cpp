@@ -242,8 +242,8 @@ void TMainForm::RemoveImages1Click() { RemoveImages(); }
 void TMainForm::SaveList1Click() { SaveList(false); }
 void TMainForm::SaveListAs1Click() { SaveList(true); }
 void TMainForm::OpenResultsFolder1Click() { setStatus(runlog::openResultsFolder(dialogs_, ResultsLog->folder())); }
-void TMainForm::OpenResults1Click() { if (const QString s = resultscommands::open(this, dialogs_, ResultsLog->folder()); !s.isEmpty()) setStatus(s); }
-void TMainForm::ShowResults1Click() { if (const QString s = resultscommands::showLast(this, dialogs_, ResultsLog); !s.isEmpty()) setStatus(s); }
+void TMainForm::OpenResults1Click() { reportOutcome(resultscommands::open(this, dialogs_, ResultsLog->folder())); }
+void TMainForm::ShowResults1Click() { reportOutcome(resultscommands::showLast(this, dialogs_, ResultsLog)); }
 void TMainForm::MergeResults1Click() { reportOutcome(mergelogs::mergeResults(dialogs_, this, ResultsLog->folder())); }
 void TMainForm::ResultsFolder1Click() { reportOutcome(runlog::chooseResultsFolder(dialogs_, this, *ResultsLog)); }
 void TMainForm::Exit1Click() { close(); }

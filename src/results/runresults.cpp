@@ -211,19 +211,19 @@ Results summarize(const Log& log, int thresholdMs)
     results.thresholdMs = thresholdMs;
     // The last line of each record in each run.
     QHash<QPair<QString, QString>, qsizetype> last;
-    QStringList runOrder;
+    QHash<QString, qsizetype> runOrder; // each run by its first line's place
     for (qsizetype i = 0; i < log.visits.size(); ++i) {
         const Visit& v = log.visits[i];
         last.insert({v.run, v.record}, i);
         if (!runOrder.contains(v.run))
-            runOrder << v.run;
+            runOrder.insert(v.run, runOrder.size());
     }
     QList<qsizetype> kept = last.values();
     std::sort(kept.begin(), kept.end(), [&](qsizetype a, qsizetype b) {
         const Visit& x = log.visits[a];
         const Visit& y = log.visits[b];
-        const qsizetype rx = runOrder.indexOf(x.run);
-        const qsizetype ry = runOrder.indexOf(y.run);
+        const qsizetype rx = runOrder.value(x.run);
+        const qsizetype ry = runOrder.value(y.run);
         return std::tie(rx, x.position, a) < std::tie(ry, y.position, b);
     });
 

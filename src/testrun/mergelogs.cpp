@@ -3,6 +3,7 @@
 #include "common/atomicfile.h"
 #include "common/dialogs.h"
 #include "common/textfile.h"
+#include "results/logreader.h"
 #include "testrun/runlog.h"
 
 #include <QDir>
@@ -18,61 +19,6 @@ QStringList keyColumns()
 {
     return {QStringLiteral("run_start"), QStringLiteral("record"), QStringLiteral("label"), QStringLiteral("file"),
             QStringLiteral("shown"), QStringLiteral("response")};
-}
-
-bool parse(const QByteArray& bytes, QList<QStringList>& rows)
-{
-    rows.clear();
-    QString text = QString::fromUtf8(bytes);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    QStringList row;
-    QString cell;
-    bool quoted = false;    // inside a quoted cell
-    bool rowStarted = false;
-    const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const QChar c = text[i];
-        if (quoted) {
-            if (c == QLatin1Char('"')) {
-                if (i + 1 < size && text[i + 1] == QLatin1Char('"')) {
-                    cell += c;
-                    ++i;
-                } else {
-                    quoted = false;
-                }
-            } else {
-                cell += c;
-            }
-            continue;
-        }
-        if (c == QLatin1Char('"')) {
-            quoted = true;
-            rowStarted = true;
-        } else if (c == QLatin1Char(',')) {
-            row << cell;
-            cell.clear();
-            rowStarted = true;
-        } else if (c == QLatin1Char('\r') && i + 1 < size && text[i + 1] == QLatin1Char('\n')) {
-            continue; // the LF ends the row
-        } else if (c == QLatin1Char('\n')) {
-            row << cell;
-            rows << row;
-            row.clear();
-            cell.clear();
-            rowStarted = false;
-        } else {
-            cell += c;
-            rowStarted = true;
-        }
-    }
-    if (quoted)
-        return false;
-    if (rowStarted) {
-        row << cell;
-        rows << row;
-    }
-    return true;
 }
 
 Merged merge(const QList<Log>& logs)
@@ -92,18 +38,18 @@ Merged merge(const QList<Log>& logs)
         Merged refused;
         refused.refused = int(i);
         refused.reason = QStringLiteral("is not a run log");
-        if (!parse(log.bytes, table.rows) || table.rows.isEmpty())
+        // Read as the results window reads a log (Windows-1252 where it is
+        // not UTF-8, every line as many cells as the header).
+        const logreader::Parsed parsed = logreader::parse(log.bytes);
+        if (!parsed.ok()) {
+            refused.reason += QStringLiteral(": ") + parsed.error;
             return refused;
-        table.header = table.rows.takeFirst();
+        }
+        table.header = parsed.table.columns;
+        table.rows = parsed.table.rows;
         for (const QString& key : keys)
             if (!table.header.contains(key))
                 return refused;
-        for (qsizetype r = 0; r < table.rows.size(); ++r) {
-            if (table.rows[r].size() != table.header.size()) {
-                refused.reason = QStringLiteral("has a line (%1) that does not match its header").arg(r + 2);
-                return refused;
-            }
-        }
         for (const QString& column : std::as_const(table.header)) {
             if (!columnIndex.contains(column)) {
                 columnIndex.insert(column, int(columns.size()));
@@ -113,14 +59,7 @@ Merged merge(const QList<Log>& logs)
         tables << table;
     }
 
-    const auto writeRow = [](QByteArray& out, const QStringList& cells) {
-        QString line;
-        for (const QString& cell : cells)
-            line += runlog::cell(cell) + QLatin1Char(',');
-        line.chop(1);
-        line += QStringLiteral("\r\n");
-        out += line.toUtf8();
-    };
+    const auto writeRow = [](QByteArray& out, const QStringList& cells) { out += runlog::row(cells); };
     Merged merged;
     writeRow(merged.bytes, columns);
     for (const Table& table : std::as_const(tables)) {

@@ -18,11 +18,6 @@ QStringList keyColumns();
 // The column that names each line's log.
 inline QString sourceColumn() { return QStringLiteral("log_file"); }
 
-// The rows of CSV text as the run log writes it (quoted cells, a quotation
-// mark doubled, CR LF or LF line ends; a UTF-8 byte-order mark is skipped).
-// False when a quoted cell is never closed.
-bool parse(const QByteArray& bytes, QList<QStringList>& rows);
-
 struct Log {
     QString name;     // the file's name, written into each of its lines
     QByteArray bytes; // the file as read

@@ -212,17 +212,22 @@ QByteArray line(const QString& runStart, const runevents::Visit& visit, const QS
         visit.orderSeed ? QString::number(*visit.orderSeed) : QString(),
         participant,
     };
+    return row(cells);
+}
+
+QString cell(const QString& text)
+{
+    return csvCell(text);
+}
+
+QByteArray row(const QStringList& cells)
+{
     QString text;
     for (const QString& cell : cells)
         text += csvCell(cell) + QLatin1Char(',');
     text.chop(1);
     text += QStringLiteral("\r\n");
     return text.toUtf8();
-}
-
-QString cell(const QString& text)
-{
-    return csvCell(text);
 }
 
 QString isoTime(const QDateTime& time)

@@ -51,6 +51,9 @@ QByteArray header();
 // A cell as the log writes it: quoted when it holds a comma, a quotation
 // mark or a line end, the mark then doubled.
 QString cell(const QString& text);
+// Cells as one line of a log: each quoted by that rule, comma-separated, ended
+// by CR LF, in UTF-8.
+QByteArray row(const QStringList& cells);
 
 // One visit's line. `runStart` is the run's start, `host` the computer's
 // name and `participant` the participant code (empty for none), as written

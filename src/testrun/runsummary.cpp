@@ -1,6 +1,7 @@
 #include "testrun/runsummary.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace runsummary {
 namespace {
@@ -16,6 +17,9 @@ QString recordList(const QStringList& records, qsizetype& count)
     std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
         bool okA = false, okB = false;
         const double x = a.toDouble(&okA), y = b.toDouble(&okB);
+        // "nan" and "inf" read as numbers too; only finite ones order by value.
+        okA = okA && std::isfinite(x);
+        okB = okB && std::isfinite(y);
         if (okA && okB && x != y)
             return x < y;
         if (okA != okB)

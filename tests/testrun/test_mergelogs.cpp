@@ -67,24 +67,32 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("reason");
+        // Read by the results window's own rule, which says what is wrong.
         const QString notALog = QStringLiteral("is not a run log");
         QTest::newRow("a list file") << QByteArray("\"Image\";\"Label\";\"Filename\";\"Reaction time\"\r\n1;\"\";\"a.jpg\";\"\"\r\n")
-                                     << notALog;
+                                     << notALog + ": line 1 has text after a quoted cell";
         QTest::newRow("a key column missing")
             << QByteArray("run_start,record,label,file,shown,reaction_ms\r\nx,1,a,b,yes,5\r\n") << notALog;
-        QTest::newRow("empty") << QByteArray() << notALog;
+        QTest::newRow("empty") << QByteArray() << notALog + ": the file is empty";
         QTest::newRow("a quoted cell never closed")
-            << QByteArray(kFirst + "2026,30,\"open,/p/c.jpg,yes,press,1\r\n") << notALog;
+            << QByteArray(kFirst + "2026,30,\"open,/p/c.jpg,yes,press,1\r\n")
+            << notALog + ": a quoted cell that begins on line 5 is never closed";
         QTest::newRow("a line longer than the header")
-            << QByteArray(kFirst + "2026,30,c,/p/c.jpg,yes,press,1,extra\r\n")
-            << "has a line (4) that does not match its header";
-        QTest::newRow("a line cut short") << QByteArray(kFirst + "2026,30,c") << "has a line (4) that does not match its header";
+            << QByteArray(kFirst + "2026,30,c,/p/c.jpg,yes,press,1,extra\r\n") << notALog + ": line 5 has 8 cells, not 7";
+        QTest::newRow("a line cut short") << QByteArray(kFirst + "2026,30,c") << notALog + ": line 5 has 3 cells, not 7";
+        QTest::newRow("Windows-1252, as a spreadsheet saves it, is a log")
+            << QByteArray("run_start,record,label,file,shown,response\r\nx,1,caf\xe9,b,yes,press\r\n") << QString();
     }
     void refusesWhatIsNotALog()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, reason);
         const mergelogs::Merged merged = mergelogs::merge({{"a.csv", kFirst}, {"bad.csv", bytes}, {"b.csv", kSecond}});
+        if (reason.isEmpty()) {
+            QCOMPARE(merged.refused, -1);
+            QVERIFY(QString::fromUtf8(merged.bytes).contains(QStringLiteral("caf\u00e9")));
+            return;
+        }
         QCOMPARE(merged.refused, 1);
         QCOMPARE(merged.reason, reason);
         QVERIFY(merged.bytes.isEmpty());
@@ -171,7 +179,7 @@ print(df["position"].tolist(), df["order_seed"].tolist()[:2], df["participant"].
         // A file that is not a log: named, and nothing asked or written.
         app.dialogs.openAnswers << QStringList{good, list};
         app.main().MergeResults1->trigger();
-        QCOMPARE(app.main().statusText(), QStringLiteral("Error merging results: %1 is not a run log!").arg(list));
+        QCOMPARE(app.main().statusText(), QStringLiteral("Error merging results: %1 is not a run log: line 1 has text after a quoted cell!").arg(list));
         QVERIFY(app.dialogs.saveRequests.isEmpty());
 
         // A destination that cannot be written keeps what was there.

@@ -609,6 +609,9 @@ private slots:
         QTest::newRow("several, sorted by value") << QStringList{"70", "3", "-2", "7.5"}
                                                   << "4 pictures not shown: records -2, 3, 7.5, 70."
                                                   << "Media file could not be played at records -2, 3, 7.5, 70.";
+        QTest::newRow("not-a-number and infinity are text, after the numbers")
+            << QStringList{"nan", "2", "inf", "1"} << "4 pictures not shown: records 1, 2, inf, nan."
+            << "Media file could not be played at records 1, 2, inf, nan.";
         QTest::newRow("exactly ten, all named")
             << QStringList{"10", "9", "8", "7", "6", "5", "4", "3", "2", "1"}
             << "10 pictures not shown: records 1, 2, 3, 4, 5, 6, 7, 8, 9, 10."
