@@ -24,20 +24,17 @@ constexpr int kStagePriority = 0;
 constexpr int kBackgroundNice = 10;
 
 void submit(QThreadPool* pool, const std::shared_ptr<DecodeJob>& job, const Decoder& decoder, int priority,
-            bool yield, std::function<void()> done = {})
+            bool yield)
 {
     static char queued;
     FLICKMARROW_HANDOFF_SEND(&queued);
     pool->start(
-        [job, decoder, yield, done] {
+        [job, decoder, yield] {
             FLICKMARROW_HANDOFF_RECEIVE(&queued);
             if (yield)
                 yieldToThePresentation();
-            if (job->claim()) {
+            if (job->claim())
                 job->run(decoder);
-                if (done)
-                    done();
-            }
         },
         priority);
     FLICKMARROW_HANDOFF_SENT();
@@ -479,7 +476,8 @@ void BatchStager::submitRest(const std::shared_ptr<DecodeJob>& job)
 {
     // The rest goes before anything staged for the batch after it: each of
     // its pictures is the one a coming press shows.
-    submit(restPool_, job, decoder_, kPreparePriority, false, restDone_);
+    job->whenFinished(restDone_);
+    submit(restPool_, job, decoder_, kPreparePriority, false);
     ++counts_.started;
 }
 

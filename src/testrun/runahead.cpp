@@ -7,57 +7,38 @@
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
 
-struct RunAhead::Notifier {
-    QMutex mutex;
-    RunAhead* target = nullptr;
-    void restReady()
-    {
-        static char queued;
-        QMutexLocker lock(&mutex);
-        FLICKMARROW_HANDOFF_RECEIVE(this);
-        if (target) {
-            FLICKMARROW_HANDOFF_SEND(&queued);
-            QMetaObject::invokeMethod(target, [t = target] {
-                FLICKMARROW_HANDOFF_RECEIVE(&queued);
-                emit t->restReady();
-            }, Qt::QueuedConnection);
-            FLICKMARROW_HANDOFF_SENT();
-        }
-        FLICKMARROW_HANDOFF_RELEASE(this);
-    }
-    void forget()
-    {
-        QMutexLocker lock(&mutex);
-        FLICKMARROW_HANDOFF_RECEIVE(this);
-        target = nullptr;
-        FLICKMARROW_HANDOFF_RELEASE(this);
-    }
-};
+namespace {
 
-RunAhead::RunAhead(QObject* parent)
-    : QObject(parent), notifier_(std::make_shared<Notifier>())
+// Word from a decoding thread, queued to `owner`'s thread as `then`: a call
+// for the owner goes when it goes, and the notice is cancelled before that.
+std::shared_ptr<ahead::ReadyNotice> queuedNotice(QObject* owner, std::function<void()> then)
 {
-    static char readyQueuedBack;
-    notice_ = std::make_shared<ahead::ReadyNotice>([this] {
-        // Queued: a call for this object goes when it goes, and the notice
-        // is cancelled before that.
-        FLICKMARROW_HANDOFF_SEND(&readyQueuedBack);
-        QMetaObject::invokeMethod(this, [this] {
-            FLICKMARROW_HANDOFF_RECEIVE(&readyQueuedBack);
-            offerNext();
+    static char queuedBack;
+    return std::make_shared<ahead::ReadyNotice>([owner, then = std::move(then)] {
+        FLICKMARROW_HANDOFF_SEND(&queuedBack);
+        QMetaObject::invokeMethod(owner, [then] {
+            FLICKMARROW_HANDOFF_RECEIVE(&queuedBack);
+            then();
         }, Qt::QueuedConnection);
         FLICKMARROW_HANDOFF_SENT();
     });
+}
+
+} // namespace
+
+RunAhead::RunAhead(QObject* parent)
+    : QObject(parent), notice_(queuedNotice(this, [this] { offerNext(); })),
+      restNotice_(queuedNotice(this, [this] { emit restReady(); }))
+{
     preparer_.setReadyNotice(notice_);
     stager_.setReadyNotice(notice_);
-    notifier_->target = this;
-    stager_.setRestDone([notifier = notifier_] { notifier->restReady(); });
+    stager_.setRestDone([notice = restNotice_] { notice->post(); });
 }
 
 RunAhead::~RunAhead()
 {
     notice_->cancel();
-    notifier_->forget();
+    restNotice_->cancel();
     waitForRefits();
 }
 

@@ -83,9 +83,9 @@ private:
     std::function<QImage(const QString&)> held_;
     // Posts offerNext() to this object's thread when a decode finishes.
     std::shared_ptr<ahead::ReadyNotice> notice_;
-    // Tells this object, queued on its thread, while it lives.
-    struct Notifier;
-    std::shared_ptr<Notifier> notifier_;
+    // Posts restReady() to this object's thread when a picture of the rest
+    // of a batch is decoded.
+    std::shared_ptr<ahead::ReadyNotice> restNotice_;
     ahead::PicturePreparer preparer_;
     ahead::BatchStager stager_;
     QFutureSynchronizer<void> refits_;

@@ -203,15 +203,13 @@ bool TMainForm::ShowCurrentImage()
         }
         RunForm->setRunControlsEnabled(enable);
         RunForm->TimeSaved = false;
-        if (!shown) {
+        if (shown)
+            RunForm->presentPicture();
+        else
             RunForm->pictureNotShown();
-            FillRestOfImageBuffer(0);
-            return true;
-        }
-        RunForm->presentPicture();
-        // With the picture on its way to the screen, what of the rest of a
-        // batch begun here was staged already; the others follow as they
-        // are decoded.
+        // With the picture on its way to the screen (or none), what of the
+        // rest of a batch begun here was staged already; the others follow
+        // as they are decoded.
         FillRestOfImageBuffer(0);
         return true;
     } catch (...) {
