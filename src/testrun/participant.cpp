@@ -1,6 +1,7 @@
 #include "testrun/participant.h"
 
 #include "common/dialogs.h"
+#include "testrun/runlog.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -35,11 +36,7 @@ QString cleaned(const QString& typed)
 
 QString fileNamePart(const QString& code)
 {
-    QString part = code;
-    for (QChar& c : part)
-        if (c.unicode() < 32 || c.unicode() == 127 || QStringLiteral("/\\:*?\"<>|").contains(c))
-            c = QLatin1Char('_');
-    return part;
+    return runlog::fileNameSafe(code, QLatin1Char('_'));
 }
 
 bool storedAsk()

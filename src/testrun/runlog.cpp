@@ -326,13 +326,18 @@ QString chooseResultsFolder(Dialogs& dialogs, QWidget* parent, RunLog& log)
     return QStringLiteral("Results folder set to %1.").arg(shown(folder));
 }
 
+QString fileNameSafe(const QString& text, QChar replacement)
+{
+    QString safe = text;
+    for (QChar& c : safe)
+        if (c.unicode() < 32 || c.unicode() == 127 || QStringLiteral("/\\:*?\"<>|").contains(c))
+            c = replacement;
+    return safe;
+}
+
 QString hostName(const QString& machineHostName)
 {
-    QString name = machineHostName;
-    for (QChar& c : name)
-        if (c.unicode() < 32 || c.unicode() == 127 || QStringLiteral("/\\:*?\"<>|").contains(c))
-            c = QLatin1Char('-');
-    return name;
+    return fileNameSafe(machineHostName, QLatin1Char('-'));
 }
 
 QString hostName()

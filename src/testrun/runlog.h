@@ -39,6 +39,10 @@ bool storeFolder(const QString& folder);
 // status line; empty when the user cancelled.
 QString chooseResultsFolder(Dialogs& dialogs, QWidget* parent, RunLog& log);
 
+// `text` with the characters a file name cannot hold (control characters
+// and `/ \ : * ? " < > |`) replaced by `replacement`.
+QString fileNameSafe(const QString& text, QChar replacement);
+
 // This computer's name as it goes into a log's name and its `host` column:
 // characters that a file name cannot hold, here or on a shared folder
 // (`/ \ : * ? " < > |` and control characters), become "-".
