@@ -180,6 +180,31 @@ private slots:
         QCOMPARE(r.notShown, 1);
     }
 
+    // The names the run log gives its files, read back: whatever the log
+    // writer's name rule, the list's name comes out of it.
+    void listNameFromTheLogsOwnName_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("attempt");
+        QTest::newRow("list only") << "" << "" << 1;
+        QTest::newRow("a computer's name") << "lab-pc1" << "" << 1;
+        QTest::newRow("a code a file name cannot hold, the same second") << "lab-pc1" << "P/07" << 3;
+    }
+    void listNameFromTheLogsOwnName()
+    {
+        QFETCH(QString, host);
+        QFETCH(QString, code);
+        QFETCH(int, attempt);
+        const QString name = runlog::fileName(QStringLiteral("/lists/my_list.csv"),
+                                              QDateTime(QDate(2026, 12, 16), QTime(10, 15, 2)), attempt, host, code);
+        QStringList alsoInName;
+        for (const QString& part : {code, host})
+            if (!part.isEmpty())
+                alsoInName << part;
+        QCOMPARE(runresults::listFromFileName(name, alsoInName), QStringLiteral("my_list"));
+    }
+
     void listNameFromTheFileName_data()
     {
         QTest::addColumn<QString>("file");
