@@ -298,9 +298,15 @@ void pacedRun(benchmark::State& state)
     const QStringList files = jpegs({4000, 3000}, 20);
     RunWindows run(files, kPresses + 1, buffer, std::max(1, bufferSize));
     QApplication::processEvents();
+    // As Run Test does: the run's first picture is loaded while the window
+    // is still closed (as every run finds it: before the first run it has
+    // never been open, after a run it is closed), then the window opens.
+    RunForm->hide();
+    QApplication::processEvents();
     const double before = statusKb("VmRSS");
     resetPeakMemory();
     MainForm->ShowCurrentImage();
+    RunForm->show();
     QApplication::processEvents();
     const QPointF centre = RunForm->Image1->rect().center();
     const QPointF global = RunForm->Image1->mapToGlobal(centre);

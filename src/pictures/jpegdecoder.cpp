@@ -1,16 +1,21 @@
-// JPEG pictures through libjpeg-turbo, decoded straight into 32-bit rows at
-// the smallest DCT scale (in eighths) that still covers the display size,
-// then scaled smoothly once to it.
+// JPEG pictures through libjpeg-turbo, decoded into 32-bit rows at the
+// smallest DCT scale (in eighths) that still covers the display size, each
+// row scaled down to it as it comes; a file is read in pieces as the decoder
+// asks for them. So a load holds little more than the picture it makes.
 #include "pictures/picturedecoders.h"
+#include "pictures/rowscaler.h"
 
+#include <QIODevice>
 #include <QTransform>
 
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include <jpeglib.h>
+#include <jerror.h>
 #include <libexif/exif-data.h>
 
 namespace pictures {
@@ -29,6 +34,17 @@ constexpr J_COLOR_SPACE kOutputSpace = JCS_EXT_BGRA; // QImage::Format_RGB32 in 
 constexpr J_COLOR_SPACE kOutputSpace = JCS_EXT_ARGB;
 #endif
 
+// Compressed bytes read from a file as the decoder needs them: first the
+// bytes already read to tell the format, then pieces of the rest.
+struct StreamSource {
+    jpeg_source_mgr pub;
+    QIODevice* device = nullptr;
+    QByteArrayView head;
+    bool headGiven = false;
+    bool readFailed = false;
+    std::vector<JOCTET> buffer;
+};
+
 struct ErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
@@ -43,6 +59,7 @@ struct JpegJob {
     jpeg_progress_mgr progress;
     const unsigned char* data = nullptr;
     unsigned long size = 0;
+    StreamSource* stream = nullptr; // read from here instead of `data`
     bool created = false;
     bool cmyk = false;
     bool inverted = false;
@@ -73,6 +90,51 @@ void checkProgress(j_common_ptr cinfo)
     }
 }
 
+void initSource(j_decompress_ptr) {}
+void termSource(j_decompress_ptr) {}
+
+boolean fillInput(j_decompress_ptr cinfo)
+{
+    auto* src = reinterpret_cast<StreamSource*>(cinfo->src);
+    if (!src->headGiven) {
+        src->headGiven = true;
+        if (!src->head.isEmpty()) {
+            src->pub.next_input_byte = reinterpret_cast<const JOCTET*>(src->head.data());
+            src->pub.bytes_in_buffer = size_t(src->head.size());
+            return TRUE;
+        }
+    }
+    const qint64 got = src->device->read(reinterpret_cast<char*>(src->buffer.data()), qint64(src->buffer.size()));
+    if (got <= 0) {
+        src->readFailed = got < 0;
+        // As libjpeg's own sources do: a warning (which this decoder treats
+        // as a failure), then an end marker so that a decoder that went on
+        // would stop.
+        WARNMS(cinfo, JWRN_JPEG_EOF);
+        src->buffer[0] = 0xFF;
+        src->buffer[1] = JPEG_EOI;
+        src->pub.next_input_byte = src->buffer.data();
+        src->pub.bytes_in_buffer = 2;
+        return TRUE;
+    }
+    src->pub.next_input_byte = src->buffer.data();
+    src->pub.bytes_in_buffer = size_t(got);
+    return TRUE;
+}
+
+void skipInput(j_decompress_ptr cinfo, long count)
+{
+    auto* src = reinterpret_cast<StreamSource*>(cinfo->src);
+    while (count > long(src->pub.bytes_in_buffer)) {
+        count -= long(src->pub.bytes_in_buffer);
+        fillInput(cinfo);
+    }
+    if (count > 0) {
+        src->pub.next_input_byte += count;
+        src->pub.bytes_in_buffer -= size_t(count);
+    }
+}
+
 bool readHeader(JpegJob* job)
 {
     if (setjmp(job->err.jump))
@@ -81,7 +143,18 @@ bool readHeader(JpegJob* job)
     job->created = true;
     job->cinfo.mem->max_memory_to_use = kMaxDecoderMemory;
     job->cinfo.progress = &job->progress;
-    jpeg_mem_src(&job->cinfo, job->data, job->size);
+    if (StreamSource* src = job->stream) {
+        src->pub.init_source = initSource;
+        src->pub.fill_input_buffer = fillInput;
+        src->pub.skip_input_data = skipInput;
+        src->pub.resync_to_restart = jpeg_resync_to_restart;
+        src->pub.term_source = termSource;
+        src->pub.next_input_byte = nullptr;
+        src->pub.bytes_in_buffer = 0;
+        job->cinfo.src = &src->pub;
+    } else {
+        jpeg_mem_src(&job->cinfo, job->data, job->size);
+    }
     jpeg_save_markers(&job->cinfo, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&job->cinfo, TRUE);
     return true;
@@ -117,10 +190,11 @@ void cmykToRgb32(const unsigned char* in, unsigned char* out, unsigned width, bo
     }
 }
 
-// `rows` is the image's first row, `stride` its bytes per row; `cmykRow`
-// holds one row of CMYK samples when the file is CMYK or YCCK.
-bool decodeRows(JpegJob* job, unsigned char* rows, qsizetype stride, unsigned char* cmykRow,
-                unsigned width, unsigned height)
+// Into `rows` (the image's first row, `stride` its bytes per row), or, when
+// `scaler` is given, one row at a time through `rowBuffer` into the scaler.
+// `cmykRow` holds one row of CMYK samples when the file is CMYK or YCCK.
+bool decodeRows(JpegJob* job, unsigned char* rows, qsizetype stride, RowScaler* scaler, unsigned char* rowBuffer,
+                unsigned char* cmykRow, unsigned width, unsigned height)
 {
     if (setjmp(job->err.jump))
         return false;
@@ -131,7 +205,7 @@ bool decodeRows(JpegJob* job, unsigned char* rows, qsizetype stride, unsigned ch
         return false;
     }
     while (c.output_scanline < c.output_height) {
-        unsigned char* row = rows + stride * qsizetype(c.output_scanline);
+        unsigned char* row = scaler ? rowBuffer : rows + stride * qsizetype(c.output_scanline);
         JSAMPROW target = job->cmyk ? cmykRow : row;
         if (jpeg_read_scanlines(&c, &target, 1) != 1) {
             std::snprintf(job->err.message, sizeof job->err.message, "JPEG data ends early");
@@ -139,6 +213,8 @@ bool decodeRows(JpegJob* job, unsigned char* rows, qsizetype stride, unsigned ch
         }
         if (job->cmyk)
             cmykToRgb32(cmykRow, row, width, job->inverted);
+        if (scaler)
+            scaler->addRow(row);
     }
     jpeg_finish_decompress(&c);
     return true;
@@ -208,9 +284,12 @@ unsigned jpegScaleEighths(QSize picture, QSize needed)
     return 8;
 }
 
-LoadedPicture decodeJpeg(QByteArrayView data, const QSize& target, QByteArray* owner)
+namespace {
+
+// Decodes what `job` reads, scaled to fit `target`. `owner`, when given,
+// holds the bytes `job` reads from memory and is freed before a scale up.
+LoadedPicture decode(JpegJob& job, const QSize& target, QByteArray* owner)
 {
-    JpegJob job;
     std::memset(&job.cinfo, 0, sizeof job.cinfo);
     std::memset(&job.progress, 0, sizeof job.progress);
     job.err.message[0] = '\0';
@@ -218,8 +297,6 @@ LoadedPicture decodeJpeg(QByteArrayView data, const QSize& target, QByteArray* o
     job.err.pub.error_exit = raiseError;
     job.err.pub.emit_message = emitMessage;
     job.progress.progress_monitor = checkProgress;
-    job.data = reinterpret_cast<const unsigned char*>(data.data());
-    job.size = static_cast<unsigned long>(data.size());
     struct Destroy {
         JpegJob& job;
         ~Destroy()
@@ -245,36 +322,68 @@ LoadedPicture decodeJpeg(QByteArrayView data, const QSize& target, QByteArray* o
         return failure(jobError(job));
 
     const unsigned outW = job.cinfo.output_width, outH = job.cinfo.output_height;
-    QImage image(int(outW), int(outH), QImage::Format_RGB32);
+    // Scaled before it is turned, so that only the small picture is turned;
+    // to the size that fitting the turned decode would give.
+    QSize fit{int(outW), int(outH)};
+    if (!target.isEmpty()) {
+        QSize decoded = fit;
+        if (swap)
+            decoded.transpose();
+        fit = fitRect(decoded, target).size();
+        if (swap)
+            fit.transpose();
+        if (fit.isEmpty())
+            fit = QSize(int(outW), int(outH));
+    }
+    const bool scaleDown = fit != QSize(int(outW), int(outH)) && fit.width() <= int(outW) && fit.height() <= int(outH);
+    QImage image(scaleDown ? fit : QSize(int(outW), int(outH)), QImage::Format_RGB32);
     if (image.isNull())
         return failure(QStringLiteral("Not enough memory for the JPEG picture"));
     {
+        std::optional<RowScaler> scaler;
+        if (scaleDown)
+            scaler.emplace(QSize(int(outW), int(outH)), image);
+        std::vector<unsigned char> rowBuffer(scaleDown ? std::size_t(outW) * 4 : 0);
         std::vector<unsigned char> cmykRow(job.cmyk ? std::size_t(outW) * 4 : 0);
-        if (!decodeRows(&job, image.bits(), image.bytesPerLine(), cmykRow.data(), outW, outH))
-            return failure(jobError(job));
+        if (!decodeRows(&job, image.bits(), image.bytesPerLine(), scaler ? &*scaler : nullptr, rowBuffer.data(),
+                        cmykRow.data(), outW, outH))
+            return failure(job.stream && job.stream->readFailed
+                               ? QStringLiteral("The picture file cannot be read completely")
+                               : jobError(job));
     }
     // The decoder's own memory, and the file's bytes when they are ours to
-    // free, go before the picture is scaled.
+    // free, go before a picture smaller than the display is scaled up.
     jpeg_destroy_decompress(&job.cinfo);
     job.created = false;
     if (owner)
         *owner = QByteArray();
-    // Scaled before it is turned, so that only the small picture is turned;
-    // to the size that fitting the turned decode would give.
-    if (!target.isEmpty()) {
-        QSize decoded{int(outW), int(outH)};
-        if (swap)
-            decoded.transpose();
-        QSize fit = fitRect(decoded, target).size();
-        if (swap)
-            fit.transpose();
-        if (!fit.isEmpty() && fit != image.size()) {
-            image = image.scaled(fit, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            if (image.isNull())
-                return failure(QStringLiteral("Not enough memory to scale the picture"));
-        }
+    if (image.size() != fit) {
+        image = image.scaled(fit, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (image.isNull())
+            return failure(QStringLiteral("Not enough memory to scale the picture"));
     }
     return fitted(applyOrientation(image, orientation), target);
+}
+
+} // namespace
+
+LoadedPicture decodeJpeg(QByteArrayView data, const QSize& target, QByteArray* owner)
+{
+    JpegJob job;
+    job.data = reinterpret_cast<const unsigned char*>(data.data());
+    job.size = static_cast<unsigned long>(data.size());
+    return decode(job, target, owner);
+}
+
+LoadedPicture decodeJpegStream(QIODevice& device, QByteArrayView head, const QSize& target)
+{
+    StreamSource source;
+    source.device = &device;
+    source.head = head;
+    source.buffer.resize(64 * 1024);
+    JpegJob job;
+    job.stream = &source;
+    return decode(job, target, nullptr);
 }
 
 } // namespace pictures

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QIODevice>
 #include <QString>
 
 #include <cstdint>
@@ -34,6 +35,9 @@ QString formatName(Format format);
 LoadedPicture decodePicture(QByteArrayView data, Format format, const QSize& target, QByteArray* owner = nullptr);
 
 LoadedPicture decodeJpeg(QByteArrayView data, const QSize& target, QByteArray* owner = nullptr);
+// The same, reading `device` in pieces as the decoder needs them, after
+// `head`: the bytes already read from it.
+LoadedPicture decodeJpegStream(QIODevice& device, QByteArrayView head, const QSize& target);
 LoadedPicture decodeBmp(QByteArrayView data, const QSize& target);
 LoadedPicture decodeIco(QByteArrayView data, const QSize& target);
 LoadedPicture decodeWmf(QByteArrayView data, const QSize& target);

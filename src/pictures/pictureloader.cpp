@@ -153,7 +153,18 @@ LoadedPicture loadPicture(const QString& path, const QSize& target)
         return failure(QStringLiteral("The picture file cannot be read: %1").arg(file.errorString()));
     if (file.size() > kMaxFileBytes)
         return failure(QStringLiteral("The picture file is too large"));
-    QByteArray data = file.readAll();
+    // Enough to tell the format. A JPEG is then decoded as it is read, so
+    // its bytes are never all held next to the picture being made.
+    constexpr qint64 kHeadBytes = 64 * 1024;
+    QByteArray data = file.read(kHeadBytes);
+    if (format == Format::Jpeg && sniffFormat(data) == Format::Jpeg) {
+        try {
+            return decodeJpegStream(file, data, target);
+        } catch (const std::bad_alloc&) {
+            return failure(QStringLiteral("Not enough memory for the picture"));
+        }
+    }
+    data += file.readAll();
     if (data.size() != file.size())
         return failure(QStringLiteral("The picture file cannot be read completely"));
     file.close();

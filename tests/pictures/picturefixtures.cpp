@@ -3,7 +3,9 @@
 #include <QBuffer>
 #include <QFile>
 #include <QPainter>
+#include <QRandomGenerator>
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <vector>
@@ -21,6 +23,21 @@ QImage quadrants(int width, int height)
     p.fillRect(hw, 0, width - hw, hh, Qt::green);
     p.fillRect(0, hh, hw, height - hh, Qt::blue);
     p.fillRect(hw, hh, width - hw, height - hh, Qt::white);
+    return image;
+}
+
+QImage noisy(int width, int height, int seed)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    QRandomGenerator random{quint32(seed)};
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const int n = int(random.bounded(48)) - 24;
+            line[x] = qRgb(std::clamp(x * 255 / width + n, 0, 255), std::clamp(y * 255 / height + n, 0, 255),
+                           std::clamp((x + y) * 127 / (width + height) + 64 + n, 0, 255));
+        }
+    }
     return image;
 }
 

@@ -11,6 +11,8 @@ namespace fixtures {
 // Four solid quadrants: red top-left, green top-right, blue bottom-left,
 // white bottom-right.
 QImage quadrants(int width, int height);
+// A gradient with per-pixel noise: photograph-like, large when compressed.
+QImage noisy(int width, int height, int seed = 1);
 // Colour at the centre of the quadrant (0 top-left, 1 top-right, 2
 // bottom-left, 3 bottom-right) of `image`.
 QColor quadrantColour(const QImage& image, int quadrant);

@@ -35,6 +35,10 @@ private slots:
         QTest::newRow("unknown extension") << "photo.png" << jpeg << "Unknown picture format \"png\"";
         QTest::newRow("no extension") << "photo" << jpeg << "Unknown picture format";
         QTest::newRow("truncated jpeg") << "a.jpg" << jpeg.left(jpeg.size() / 2) << "Premature end";
+        // Cut well after the first piece the loader reads to tell the format.
+        const QByteArray large = fixtures::jpeg(fixtures::noisy(900, 700));
+        Q_ASSERT(large.size() > 256 * 1024);
+        QTest::newRow("large jpeg cut late") << "a.jpg" << large.left(large.size() * 3 / 4) << "Premature end";
         QTest::newRow("truncated bmp") << "a.bmp" << bmp.left(bmp.size() / 2) << "truncated";
         QTest::newRow("jpeg bomb") << "a.jpg" << fixtures::withJpegSize(jpeg, 65500, 65500) << "too large";
         QByteArray bmpBomb = bmp;

@@ -4,6 +4,7 @@
 
 #include <QImageReader>
 #include <QBuffer>
+#include <QTemporaryDir>
 
 using fixtures::JpegOptions;
 
@@ -140,6 +141,35 @@ private slots:
         const LoadedPicture freed = pictures::decodeJpeg(owned, target, &owned);
         QVERIFY(owned.isNull());
         QCOMPARE(freed.image, small.image);
+    }
+
+    // The loader reads a JPEG file in pieces while it decodes; the picture
+    // is the one the whole file's bytes give, in every layout of the file.
+    void readInPiecesMatchesWholeFile_data()
+    {
+        QTest::addColumn<JpegOptions>("options");
+        QTest::addColumn<QSize>("target");
+        QTest::newRow("baseline, scaled down") << JpegOptions{} << QSize(500, 500);
+        QTest::newRow("progressive, scaled down") << JpegOptions{.progressive = true} << QSize(500, 500);
+        QTest::newRow("cmyk, scaled down") << JpegOptions{.space = JpegOptions::Cmyk} << QSize(333, 333);
+        QTest::newRow("turned, scaled down") << JpegOptions{.orientation = 6} << QSize(500, 500);
+        QTest::newRow("natural size") << JpegOptions{} << QSize();
+        QTest::newRow("scaled up") << JpegOptions{} << QSize(1800, 1400);
+    }
+    void readInPiecesMatchesWholeFile()
+    {
+        QFETCH(JpegOptions, options);
+        QFETCH(QSize, target);
+        const QByteArray file = fixtures::jpeg(fixtures::noisy(900, 700), options);
+        QVERIFY(file.size() > 256 * 1024); // many pieces
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("photo.jpg"));
+        QVERIFY(fixtures::writeFile(path, file));
+        const LoadedPicture read = loadPicture(path, target);
+        const LoadedPicture whole = pictures::decodeJpeg(file, target);
+        QVERIFY2(read.ok(), qPrintable(read.error));
+        QVERIFY2(whole.ok(), qPrintable(whole.error));
+        QCOMPARE(read.image, whole.image);
     }
 
     // libjpeg only warns about these; the loader must call them failures,

@@ -1,0 +1,51 @@
+#pragma once
+#include <QImage>
+#include <QSize>
+
+#include <cstdint>
+#include <vector>
+
+namespace pictures {
+
+// Scales a picture down by area averaging one source row at a time, so the
+// decoder's full-size rows are never held together: each row is added as it
+// is decoded, and each finished row of the result goes straight into the
+// target picture. Every target pixel is the mean of the source area it
+// covers, partial pixels weighted by how much of them it covers.
+class RowScaler {
+public:
+    // `target` is the picture to fill (32 bits a pixel, already of the
+    // scaled size); `from` the size of the rows that will be added. Neither
+    // side of `target` may be larger than `from`'s.
+    RowScaler(QSize from, QImage& target);
+
+    // Adds the next source row of `from.width()` 32-bit pixels.
+    void addRow(const uchar* row);
+    // Every source row added and every target row written.
+    bool finished() const { return nextOut_ == target_.height(); }
+
+private:
+    void scaleRowAcross(const uchar* row);
+    void writeRow();
+
+    QImage& target_;
+    QSize from_;
+    int nextIn_ = 0;
+    int nextOut_ = 0;
+    // For each target column: its first source column and how many follow,
+    // with their weights (in 1/256, summing to 256) from `weightAt`.
+    struct Span {
+        int first;
+        int count;
+        int weightAt;
+    };
+    std::vector<Span> spans_;
+    std::vector<std::uint16_t> weights_;
+    // One source row scaled across, four channels a column in 8.8 fixed
+    // point; the weighted sums of the target row being made and of the one
+    // after it (weights in 1/2^12 of a row).
+    std::vector<std::uint16_t> across_;
+    std::vector<std::uint32_t> sums_, nextSums_;
+};
+
+} // namespace pictures
