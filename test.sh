@@ -24,7 +24,7 @@ if [[ "${FLICKMARROW_QUICK:-0}" != 1 ]]; then
   # log's disk sync) under ThreadSanitizer. Qt is not instrumented: the
   # program marks its hand-offs through Qt, and the suppressions name only
   # reports inside Qt. Any other report ends the test with a failure.
-  scripts/tsan-tests.sh "$jobs" test_testrun
+  scripts/tsan-tests.sh "$jobs" test_testrun test_pictures
 
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
   export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"

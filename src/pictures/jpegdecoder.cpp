@@ -27,6 +27,8 @@ constexpr long kMaxDecoderMemory = 640l * 1024 * 1024;
 // Progressive files with absurd numbers of scans take minutes to decode
 // while holding little data; real encoders write a dozen or so.
 constexpr int kMaxScans = 1000;
+// From this many decoded pixels on, scaling runs beside the decoding.
+constexpr qint64 kScaleOnThreadPixels = 1'000'000;
 
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
 constexpr J_COLOR_SPACE kOutputSpace = JCS_EXT_BGRA; // QImage::Format_RGB32 in memory
@@ -191,10 +193,10 @@ void cmykToRgb32(const unsigned char* in, unsigned char* out, unsigned width, bo
 }
 
 // Into `rows` (the image's first row, `stride` its bytes per row), or, when
-// `scaler` is given, one row at a time through `rowBuffer` into the scaler.
-// `cmykRow` holds one row of CMYK samples when the file is CMYK or YCCK.
-bool decodeRows(JpegJob* job, unsigned char* rows, qsizetype stride, RowScaler* scaler, unsigned char* rowBuffer,
-                unsigned char* cmykRow, unsigned width, unsigned height)
+// `feed` is given, one row at a time into it to be scaled. `cmykRow` holds
+// one row of CMYK samples when the file is CMYK or YCCK.
+bool decodeRows(JpegJob* job, unsigned char* rows, qsizetype stride, RowFeed* feed, unsigned char* cmykRow,
+                unsigned width, unsigned height)
 {
     if (setjmp(job->err.jump))
         return false;
@@ -205,7 +207,7 @@ bool decodeRows(JpegJob* job, unsigned char* rows, qsizetype stride, RowScaler* 
         return false;
     }
     while (c.output_scanline < c.output_height) {
-        unsigned char* row = scaler ? rowBuffer : rows + stride * qsizetype(c.output_scanline);
+        unsigned char* row = feed ? feed->row() : rows + stride * qsizetype(c.output_scanline);
         JSAMPROW target = job->cmyk ? cmykRow : row;
         if (jpeg_read_scanlines(&c, &target, 1) != 1) {
             std::snprintf(job->err.message, sizeof job->err.message, "JPEG data ends early");
@@ -213,8 +215,8 @@ bool decodeRows(JpegJob* job, unsigned char* rows, qsizetype stride, RowScaler* 
         }
         if (job->cmyk)
             cmykToRgb32(cmykRow, row, width, job->inverted);
-        if (scaler)
-            scaler->addRow(row);
+        if (feed)
+            feed->add();
     }
     jpeg_finish_decompress(&c);
     return true;
@@ -340,16 +342,18 @@ LoadedPicture decode(JpegJob& job, const QSize& target, QByteArray* owner)
     if (image.isNull())
         return failure(QStringLiteral("Not enough memory for the JPEG picture"));
     {
-        std::optional<RowScaler> scaler;
+        // A large picture is scaled on a second thread while it is decoded.
+        std::optional<RowFeed> feed;
         if (scaleDown)
-            scaler.emplace(QSize(int(outW), int(outH)), image);
-        std::vector<unsigned char> rowBuffer(scaleDown ? std::size_t(outW) * 4 : 0);
+            feed.emplace(QSize(int(outW), int(outH)), image, qint64(outW) * outH >= kScaleOnThreadPixels);
         std::vector<unsigned char> cmykRow(job.cmyk ? std::size_t(outW) * 4 : 0);
-        if (!decodeRows(&job, image.bits(), image.bytesPerLine(), scaler ? &*scaler : nullptr, rowBuffer.data(),
-                        cmykRow.data(), outW, outH))
+        if (!decodeRows(&job, image.bits(), image.bytesPerLine(), feed ? &*feed : nullptr, cmykRow.data(), outW,
+                        outH))
             return failure(job.stream && job.stream->readFailed
                                ? QStringLiteral("The picture file cannot be read completely")
                                : jobError(job));
+        if (feed && !feed->finish())
+            return failure(QStringLiteral("Damaged JPEG file: rows missing"));
     }
     // The decoder's own memory, and the file's bytes when they are ours to
     // free, go before a picture smaller than the display is scaled up.

@@ -1,7 +1,10 @@
 #include "pictures/rowscaler.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -120,6 +123,102 @@ void RowScaler::addRow(const uchar* row)
         sums_.swap(nextSums_);
         std::fill(nextSums_.begin(), nextSums_.end(), 0u);
     }
+}
+
+} // namespace pictures
+
+namespace pictures {
+
+namespace {
+// Rows in flight between the decoder and the scaling thread: enough that
+// neither waits for the other's every row.
+constexpr qint64 kRingRows = 16;
+} // namespace
+
+struct RowFeed::Shared {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<uchar> ring;
+    qsizetype rowBytes = 0;
+    qint64 added = 0;  // rows handed over
+    qint64 scaled = 0; // rows taken by the scaling thread
+    bool closing = false;
+    std::thread thread;
+};
+
+RowFeed::RowFeed(QSize from, QImage& target, bool onThread) : scaler_(from, target)
+{
+    const qsizetype rowBytes = qsizetype(from.width()) * 4;
+    if (!onThread) {
+        single_.resize(size_t(rowBytes));
+        return;
+    }
+    shared_ = std::make_unique<Shared>();
+    Shared& s = *shared_;
+    s.rowBytes = rowBytes;
+    s.ring.resize(size_t(rowBytes * kRingRows));
+    s.thread = std::thread([this, &s] {
+        std::unique_lock lock(s.mutex);
+        for (;;) {
+            s.changed.wait(lock, [&s] { return s.closing || s.scaled < s.added; });
+            if (s.closing)
+                return; // rows not scaled yet are dropped: the picture failed
+            const qint64 last = s.added;
+            lock.unlock();
+            // Rows up to `last` are filled and the decoder does not touch
+            // them until `scaled` passes them.
+            for (qint64 r = s.scaled; r < last; ++r)
+                scaler_.addRow(s.ring.data() + (r % kRingRows) * s.rowBytes);
+            lock.lock();
+            s.scaled = last;
+            s.changed.notify_all();
+        }
+    });
+}
+
+RowFeed::~RowFeed()
+{
+    if (!shared_)
+        return;
+    {
+        std::lock_guard lock(shared_->mutex);
+        shared_->closing = true;
+    }
+    shared_->changed.notify_all();
+    shared_->thread.join();
+}
+
+uchar* RowFeed::row()
+{
+    if (!shared_)
+        return single_.data();
+    Shared& s = *shared_;
+    std::unique_lock lock(s.mutex);
+    s.changed.wait(lock, [&s] { return s.added - s.scaled < kRingRows; });
+    return s.ring.data() + (s.added % kRingRows) * s.rowBytes;
+}
+
+void RowFeed::add()
+{
+    if (!shared_) {
+        scaler_.addRow(single_.data());
+        return;
+    }
+    {
+        std::lock_guard lock(shared_->mutex);
+        ++shared_->added;
+    }
+    shared_->changed.notify_all();
+}
+
+bool RowFeed::finish()
+{
+    if (shared_) {
+        Shared& s = *shared_;
+        std::unique_lock lock(s.mutex);
+        s.changed.wait(lock, [&s] { return s.scaled == s.added; });
+    }
+    return scaler_.finished();
 }
 
 } // namespace pictures

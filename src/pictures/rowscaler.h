@@ -3,6 +3,7 @@
 #include <QSize>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace pictures {
@@ -46,6 +47,37 @@ private:
     // after it (weights in 1/2^12 of a row).
     std::vector<std::uint16_t> across_;
     std::vector<std::uint32_t> sums_, nextSums_;
+};
+
+} // namespace pictures
+
+namespace pictures {
+
+// Rows on their way into a RowScaler. Given a thread, the scaling runs on
+// it while the caller makes the next rows (handed over through a small ring
+// of rows), so a large picture's decode takes the decoder's time alone, not
+// the decoder's and the scaler's; otherwise each row is scaled when added.
+class RowFeed {
+public:
+    RowFeed(QSize from, QImage& target, bool onThread);
+    // Stops the scaling thread, whether or not every row came.
+    ~RowFeed();
+    RowFeed(const RowFeed&) = delete;
+    RowFeed& operator=(const RowFeed&) = delete;
+
+    // Where the next row goes (`from.width()` 32-bit pixels); waits while
+    // the ring is full.
+    uchar* row();
+    // The row from row() is filled.
+    void add();
+    // Waits until every row added is scaled; whether the target is complete.
+    bool finish();
+
+private:
+    struct Shared;
+    RowScaler scaler_;
+    std::vector<uchar> single_;
+    std::unique_ptr<Shared> shared_;
 };
 
 } // namespace pictures

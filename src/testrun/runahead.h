@@ -46,8 +46,9 @@ public:
     // A picture of the rest of the batch has come into the buffer: if it is
     // the next record's, it is offered now.
     void heldArrived();
-    // Pictures no longer held (the batch before a miss): kept until the
-    // next presented(), so that freeing them does not delay the picture.
+    // Pictures no longer held (the batch before a miss, the picture last on
+    // screen): kept until the next presented(), so that freeing them does
+    // not delay the picture.
     void retire(QList<QImage> pictures) { retired_ << std::move(pictures); }
 
     // The picture area has a new size: what is prepared or staged is decoded

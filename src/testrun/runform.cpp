@@ -334,6 +334,9 @@ void TRunForm::hideVideo()
 
 void TRunForm::setPicture(const QImage& picture)
 {
+    // The picture replaced goes once the new one is presented: giving its
+    // megabytes back to the system takes a while, and not on the press's way.
+    ahead_->retire({Image1->picture()});
     Image1->setPicture(picture);
 }
 

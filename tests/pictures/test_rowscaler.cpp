@@ -4,6 +4,9 @@
 
 #include <QPainter>
 
+#include <cstring>
+#include <utility>
+
 namespace {
 
 // `source` scaled to `size` row by row, as the JPEG decoder feeds it.
@@ -107,6 +110,41 @@ private slots:
                 total += channelDiff(got.pixel(x, y), qt.pixel(x, y));
         const double mean = total / (to.width() * to.height());
         QVERIFY2(mean < 3, qPrintable(QString::number(mean)));
+    }
+
+    // Scaled on a thread of its own, the rows make the same picture as
+    // scaled one by one, through many turns of the ring between the two.
+    void onAThreadAsInTurn()
+    {
+        const QImage source = fixtures::noisy(700, 1000, 3);
+        QImage inTurn(QSize(333, 476), QImage::Format_RGB32);
+        QImage onThread(inTurn.size(), QImage::Format_RGB32);
+        for (auto [target, threaded] : {std::pair{&inTurn, false}, std::pair{&onThread, true}}) {
+            pictures::RowFeed feed(source.size(), *target, threaded);
+            for (int y = 0; y < source.height(); ++y) {
+                std::memcpy(feed.row(), source.constScanLine(y), size_t(source.width()) * 4);
+                feed.add();
+            }
+            QVERIFY(feed.finish());
+        }
+        QCOMPARE(onThread, inTurn);
+    }
+
+    // A decode that fails halfway drops the feed: the thread stops without
+    // the missing rows, and the target is not complete.
+    void aFeedLeftHalfwayStops()
+    {
+        const QImage source = fixtures::noisy(400, 600, 4);
+        QImage target(QSize(200, 300), QImage::Format_RGB32);
+        {
+            pictures::RowFeed feed(source.size(), target, true);
+            for (int y = 0; y < 250; ++y) {
+                std::memcpy(feed.row(), source.constScanLine(y), size_t(source.width()) * 4);
+                feed.add();
+            }
+            QVERIFY(!feed.finish());
+        }
+        pictures::RowFeed unfinished(source.size(), target, true);
     }
 
     // Rows past the picture's height are ignored; the target is complete
