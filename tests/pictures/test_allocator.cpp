@@ -24,6 +24,9 @@ private slots:
 #if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
         QSKIP("the GNU C library's own allocator is not in use");
 #else
+        // A sanitizer's allocator answers with zeros.
+        if (mallinfo2().arena == 0)
+            QSKIP("the GNU C library's own allocator is not in use");
         allocator::keepPicturesApart();
         void* large = std::malloc(16u << 20);
         QVERIFY(large);
