@@ -285,17 +285,20 @@ void idleUntil(Clock::time_point until)
 
 // A run of 201 records over 12 MP JPEGs; the subject presses `range(0)` ms
 // after each picture appears; the buffer off (range(1) 0) or on at size
-// range(1). Twenty different files repeat down the list: a batch decodes
-// and holds one picture per record all the same, so every batch is a miss
-// as in a list of all different files, and no two records in a row share a
-// file. Work the program does on its GUI thread past the moment of the
-// press (the rest of a batch, say) counts as waiting.
+// range(1). `range(2)` different files (twenty, or more than a batch of
+// 100 holds) repeat down the list: a batch decodes and holds one picture per
+// record all the same, so every batch of 10 is a miss as in a list of all
+// different files, and no two records in a row share a file. With twenty
+// files a batch of 100 holds them all and is never missed again; with 120
+// the press at record 101 meets the next batch. Work the program does on its
+// GUI thread past the moment of the press (the rest of a batch, say) counts
+// as waiting.
 void pacedRun(benchmark::State& state)
 {
     const int interval = int(state.range(0));
     const int bufferSize = int(state.range(1));
     const bool buffer = bufferSize > 0;
-    const QStringList files = jpegs({4000, 3000}, 20);
+    const QStringList files = jpegs({4000, 3000}, int(state.range(2)));
     RunWindows run(files, kPresses + 1, buffer, std::max(1, bufferSize));
     QApplication::processEvents();
     // As Run Test does: the run's first picture is loaded while the window
@@ -422,6 +425,7 @@ void pacedFloor(benchmark::State& state)
     }
     state.counters["median_ms"] = percentile(latencies, 0.5);
     state.counters["p99_ms"] = percentile(latencies, 0.99);
+    state.counters["max_ms"] = percentile(latencies, 1.0);
     state.counters["rss_before_MB"] = before / 1024;
     state.counters["peak_rss_MB"] = statusKb("VmHWM") / 1024;
 }
@@ -436,14 +440,15 @@ BENCHMARK(pacedFloor)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(pacedRun)
-    ->ArgNames({"press_every_ms", "buffer"})
-    ->Args({500, 0})
-    ->Args({500, 10})
-    ->Args({150, 0})
-    ->Args({150, 10})
-    ->Args({150, 100})
-    ->Args({100, 0})
-    ->Args({100, 10})
+    ->ArgNames({"press_every_ms", "buffer", "files"})
+    ->Args({500, 0, 20})
+    ->Args({500, 10, 20})
+    ->Args({150, 0, 20})
+    ->Args({150, 10, 20})
+    ->Args({150, 100, 20})
+    ->Args({150, 100, 120})
+    ->Args({100, 0, 20})
+    ->Args({100, 10, 20})
     ->Iterations(kPresses)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
