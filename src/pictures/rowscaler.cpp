@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #if defined(__SSE2__)
@@ -157,23 +158,33 @@ RowFeed::RowFeed(QSize from, QImage& target, bool onThread) : scaler_(from, targ
     Shared& s = *shared_;
     s.rowBytes = rowBytes;
     s.ring.resize(size_t(rowBytes * kRingRows));
-    s.thread = std::thread([this, &s] {
-        std::unique_lock lock(s.mutex);
-        for (;;) {
-            s.changed.wait(lock, [&s] { return s.closing || s.scaled < s.added; });
-            if (s.closing)
-                return; // rows not scaled yet are dropped: the picture failed
-            const qint64 last = s.added;
-            lock.unlock();
-            // Rows up to `last` are filled and the decoder does not touch
-            // them until `scaled` passes them.
-            for (qint64 r = s.scaled; r < last; ++r)
-                scaler_.addRow(s.ring.data() + (r % kRingRows) * s.rowBytes);
-            lock.lock();
-            s.scaled = last;
-            s.changed.notify_all();
-        }
-    });
+    try {
+        s.thread = std::thread(&RowFeed::scaleRows, this);
+    } catch (const std::system_error&) {
+        // No thread to be had: each row is scaled as it comes.
+        shared_.reset();
+        single_.resize(size_t(rowBytes));
+    }
+}
+
+void RowFeed::scaleRows()
+{
+    Shared& s = *shared_;
+    std::unique_lock lock(s.mutex);
+    for (;;) {
+        s.changed.wait(lock, [&s] { return s.closing || s.scaled < s.added; });
+        if (s.closing)
+            return; // rows not scaled yet are dropped: the picture failed
+        const qint64 last = s.added;
+        lock.unlock();
+        // Rows up to `last` are filled, and the decoder does not touch them
+        // until `scaled` passes them.
+        for (qint64 r = s.scaled; r < last; ++r)
+            scaler_.addRow(s.ring.data() + (r % kRingRows) * s.rowBytes);
+        lock.lock();
+        s.scaled = last;
+        s.changed.notify_all();
+    }
 }
 
 RowFeed::~RowFeed()

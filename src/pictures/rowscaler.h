@@ -74,6 +74,9 @@ public:
     bool finish();
 
 private:
+    // The scaling thread's work.
+    void scaleRows();
+
     struct Shared;
     RowScaler scaler_;
     std::vector<uchar> single_;
