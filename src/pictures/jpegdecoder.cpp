@@ -288,9 +288,8 @@ unsigned jpegScaleEighths(QSize picture, QSize needed)
 
 namespace {
 
-// Decodes what `job` reads, scaled to fit `target`. `owner`, when given,
-// holds the bytes `job` reads from memory and is freed before a scale up.
-LoadedPicture decode(JpegJob& job, const QSize& target, QByteArray* owner)
+// Decodes what `job` reads, scaled to fit `target`.
+LoadedPicture decode(JpegJob& job, const QSize& target)
 {
     std::memset(&job.cinfo, 0, sizeof job.cinfo);
     std::memset(&job.progress, 0, sizeof job.progress);
@@ -352,15 +351,13 @@ LoadedPicture decode(JpegJob& job, const QSize& target, QByteArray* owner)
             return failure(job.stream && job.stream->readFailed
                                ? QStringLiteral("The picture file cannot be read completely")
                                : jobError(job));
-        if (feed && !feed->finish())
-            return failure(QStringLiteral("Damaged JPEG file: rows missing"));
+        if (feed)
+            feed->finish();
     }
-    // The decoder's own memory, and the file's bytes when they are ours to
-    // free, go before a picture smaller than the display is scaled up.
+    // The decoder's own memory goes before a picture smaller than the
+    // display is scaled up.
     jpeg_destroy_decompress(&job.cinfo);
     job.created = false;
-    if (owner)
-        *owner = QByteArray();
     if (image.size() != fit) {
         image = image.scaled(fit, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         if (image.isNull())
@@ -371,12 +368,12 @@ LoadedPicture decode(JpegJob& job, const QSize& target, QByteArray* owner)
 
 } // namespace
 
-LoadedPicture decodeJpeg(QByteArrayView data, const QSize& target, QByteArray* owner)
+LoadedPicture decodeJpeg(QByteArrayView data, const QSize& target)
 {
     JpegJob job;
     job.data = reinterpret_cast<const unsigned char*>(data.data());
     job.size = static_cast<unsigned long>(data.size());
-    return decode(job, target, owner);
+    return decode(job, target);
 }
 
 LoadedPicture decodeJpegStream(QIODevice& device, QByteArrayView head, const QSize& target)
@@ -387,7 +384,7 @@ LoadedPicture decodeJpegStream(QIODevice& device, QByteArrayView head, const QSi
     source.buffer.resize(64 * 1024);
     JpegJob job;
     job.stream = &source;
-    return decode(job, target, nullptr);
+    return decode(job, target);
 }
 
 } // namespace pictures

@@ -29,12 +29,9 @@ QString formatName(Format format);
 
 // Decodes `data` as `format`, scaled to fit `target` (empty: natural size).
 // Content of another format is refused with a message naming both.
-// `owner`, when given, holds the bytes of `data`; a decoder that is done
-// with them before it scales frees them, so they and the scaled picture are
-// never held at once.
-LoadedPicture decodePicture(QByteArrayView data, Format format, const QSize& target, QByteArray* owner = nullptr);
+LoadedPicture decodePicture(QByteArrayView data, Format format, const QSize& target);
 
-LoadedPicture decodeJpeg(QByteArrayView data, const QSize& target, QByteArray* owner = nullptr);
+LoadedPicture decodeJpeg(QByteArrayView data, const QSize& target);
 // The same, reading `device` in pieces as the decoder needs them, after
 // `head`: the bytes already read from it.
 LoadedPicture decodeJpegStream(QIODevice& device, QByteArrayView head, const QSize& target);

@@ -106,7 +106,7 @@ LoadedPicture fitted(QImage image, const QSize& target)
     return {image, {}};
 }
 
-LoadedPicture decodePicture(QByteArrayView data, Format format, const QSize& target, QByteArray* owner)
+LoadedPicture decodePicture(QByteArrayView data, Format format, const QSize& target)
 {
     if (data.isEmpty())
         return failure(QStringLiteral("The file is empty"));
@@ -123,7 +123,7 @@ LoadedPicture decodePicture(QByteArrayView data, Format format, const QSize& tar
                            .arg(expected, article(content) + formatName(content)));
     }
     switch (format) {
-    case Format::Jpeg: return decodeJpeg(data, target, owner);
+    case Format::Jpeg: return decodeJpeg(data, target);
     case Format::Bmp: return decodeBmp(data, target);
     case Format::Ico: return decodeIco(data, target);
     case Format::Wmf: return decodeWmf(data, target);
@@ -169,7 +169,7 @@ LoadedPicture loadPicture(const QString& path, const QSize& target)
         return failure(QStringLiteral("The picture file cannot be read completely"));
     file.close();
     try {
-        return decodePicture(data, format, target, &data);
+        return decodePicture(data, format, target);
     } catch (const std::bad_alloc&) {
         return failure(QStringLiteral("Not enough memory for the picture"));
     }

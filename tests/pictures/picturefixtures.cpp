@@ -41,6 +41,18 @@ QImage noisy(int width, int height, int seed)
     return image;
 }
 
+double meanDifference(const QImage& a, const QImage& b)
+{
+    Q_ASSERT(a.size() == b.size());
+    qint64 total = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            total += qAbs(qRed(p) - qRed(q)) + qAbs(qGreen(p) - qGreen(q)) + qAbs(qBlue(p) - qBlue(q));
+        }
+    return double(total) / (3.0 * a.width() * a.height());
+}
+
 QColor quadrantColour(const QImage& image, int quadrant)
 {
     const int x = (quadrant % 2 ? 3 : 1) * image.width() / 4;

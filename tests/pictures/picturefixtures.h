@@ -13,6 +13,9 @@ namespace fixtures {
 QImage quadrants(int width, int height);
 // A gradient with per-pixel noise: photograph-like, large when compressed.
 QImage noisy(int width, int height, int seed = 1);
+// The mean difference of two pictures of the same size, over every pixel
+// and colour channel, in levels of 0 to 255.
+double meanDifference(const QImage& a, const QImage& b);
 // Colour at the centre of the quadrant (0 top-left, 1 top-right, 2
 // bottom-left, 3 bottom-right) of `image`.
 QColor quadrantColour(const QImage& image, int quadrant);

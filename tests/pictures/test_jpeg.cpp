@@ -126,21 +126,8 @@ private slots:
         QCOMPARE(small.image.size(), expected);
         const QImage reference = QImage::fromData(file).scaled(expected, Qt::IgnoreAspectRatio,
                                                                Qt::SmoothTransformation);
-        qint64 diff = 0;
-        for (int y = 0; y < expected.height(); ++y)
-            for (int x = 0; x < expected.width(); ++x) {
-                const QRgb a = small.image.pixel(x, y), b = reference.pixel(x, y);
-                diff += qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b));
-            }
-        const qint64 mean = diff / (qint64(expected.width()) * expected.height() * 3);
+        const double mean = fixtures::meanDifference(small.image, reference);
         QVERIFY2(mean < 8, qPrintable(QString::number(mean)));
-        // Given the file's bytes to free once read, the loader frees them
-        // and makes the same picture.
-        QByteArray owned = file;
-        owned.detach();
-        const LoadedPicture freed = pictures::decodeJpeg(owned, target, &owned);
-        QVERIFY(owned.isNull());
-        QCOMPARE(freed.image, small.image);
     }
 
     // The loader reads a JPEG file in pieces while it decodes; the picture

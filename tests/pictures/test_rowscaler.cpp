@@ -104,12 +104,8 @@ private slots:
         const QImage got = scaledByRows(source, to);
         QVERIFY(!got.isNull());
         const QImage qt = source.scaled(to, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        double total = 0;
-        for (int y = 0; y < to.height(); ++y)
-            for (int x = 0; x < to.width(); ++x)
-                total += channelDiff(got.pixel(x, y), qt.pixel(x, y));
-        const double mean = total / (to.width() * to.height());
-        QVERIFY2(mean < 3, qPrintable(QString::number(mean)));
+        const double mean = fixtures::meanDifference(got, qt);
+        QVERIFY2(mean < 2, qPrintable(QString::number(mean)));
     }
 
     // Scaled on a thread of its own, the rows make the same picture as

@@ -5,7 +5,7 @@
 #endif
 #include "support/testmain.h"
 #include "testrun/pictureview.h"
-#include "westontimeline.h"
+#include "westonsupport.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -88,11 +88,8 @@ class TestWaylandPresenter : public QObject {
 private slots:
     void initTestCase()
     {
-        if (qEnvironmentVariableIsSet("FLICKMARROW_NO_WESTON"))
-            QSKIP("weston is not installed");
-#ifndef FLICKMARROW_WAYLAND
-        QSKIP("built without the Wayland development files");
-#endif
+        if (const QString missing = westonMissing(); !missing.isEmpty())
+            QSKIP(qPrintable(missing));
         QVERIFY2(QGuiApplication::platformName().startsWith(QLatin1String("wayland")),
                  qPrintable(QGuiApplication::platformName()));
     }

@@ -11,7 +11,7 @@
 #include "testrun/pictureview.h"
 #include "testrun/runclock.h"
 #include "testrun/runfixture.h"
-#include "westontimeline.h"
+#include "westonsupport.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -53,11 +53,8 @@ class TestWaylandRun : public QObject {
 private slots:
     void initTestCase()
     {
-        if (qEnvironmentVariableIsSet("FLICKMARROW_NO_WESTON"))
-            QSKIP("weston is not installed");
-#ifndef FLICKMARROW_WAYLAND
-        QSKIP("built without the Wayland development files");
-#endif
+        if (const QString missing = westonMissing(); !missing.isEmpty())
+            QSKIP(qPrintable(missing));
         QVERIFY2(QGuiApplication::platformName().startsWith(QLatin1String("wayland")),
                  qPrintable(QGuiApplication::platformName()));
     }

@@ -1,9 +1,23 @@
 #pragma once
 #include <QFile>
+#include <QGuiApplication>
 #include <QRegularExpression>
 #include <QString>
 
 #include <vector>
+
+// Why the tests on weston cannot run here (the script found no weston, or
+// the build has no Wayland support), or empty when they can.
+inline QString westonMissing()
+{
+    if (qEnvironmentVariableIsSet("FLICKMARROW_NO_WESTON"))
+        return QStringLiteral("weston is not installed");
+#ifndef FLICKMARROW_WAYLAND
+    return QStringLiteral("built without the Wayland development files");
+#else
+    return {};
+#endif
+}
 
 // weston's own presentation times: each repaint's "vblank_monotonic" in the
 // timeline of its log (named by FLICKMARROW_WESTON_LOG), as µs. weston takes
