@@ -2,6 +2,7 @@
 // smallest DCT scale (in eighths) that still covers the display size, each
 // row scaled down to it as it comes; a file is read in pieces as the decoder
 // asks for them. So a load holds little more than the picture it makes.
+#include "pictures/decodegate.h"
 #include "pictures/picturedecoders.h"
 #include "pictures/rowscaler.h"
 
@@ -192,6 +193,13 @@ void cmykToRgb32(const unsigned char* in, unsigned char* out, unsigned width, bo
     }
 }
 
+// A decode told by its gate to give up.
+bool stopped(JpegJob* job)
+{
+    std::snprintf(job->err.message, sizeof job->err.message, "The decoding was stopped");
+    return false;
+}
+
 // Into `rows` (the image's first row, `stride` its bytes per row), or, when
 // `feed` is given, one row at a time into it to be scaled. `cmykRow` holds
 // one row of CMYK samples when the file is CMYK or YCCK.
@@ -201,6 +209,12 @@ bool decodeRows(JpegJob* job, unsigned char* rows, qsizetype stride, RowFeed* fe
     if (setjmp(job->err.jump))
         return false;
     jpeg_decompress_struct& c = job->cinfo;
+    // A decode ahead of need holds part of the picture while it waits; a
+    // JPEG of several scans would hold all its coefficients, so it waits
+    // before it starts.
+    DecodeGate* gate = DecodeGate::current();
+    if (gate && jpeg_has_multiple_scans(&c) && !gate->passWhole())
+        return stopped(job);
     jpeg_start_decompress(&c);
     if (c.output_width != width || c.output_height != height) {
         std::snprintf(job->err.message, sizeof job->err.message, "Unexpected JPEG output size");
@@ -217,6 +231,8 @@ bool decodeRows(JpegJob* job, unsigned char* rows, qsizetype stride, RowFeed* fe
             cmykToRgb32(cmykRow, row, width, job->inverted);
         if (feed)
             feed->add();
+        if (gate && !gate->pass(c.output_scanline, c.output_height))
+            return stopped(job);
     }
     jpeg_finish_decompress(&c);
     return true;

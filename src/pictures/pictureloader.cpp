@@ -1,5 +1,6 @@
 #include "pictures/pictureloader.h"
 #include "pictures/picturedecoders.h"
+#include "pictures/decodegate.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -164,6 +165,9 @@ LoadedPicture loadPicture(const QString& path, const QSize& target)
             return failure(QStringLiteral("Not enough memory for the picture"));
         }
     }
+    // Decoded whole: a decode ahead of need waits until it is wanted.
+    if (pictures::DecodeGate* gate = pictures::DecodeGate::current(); gate && !gate->passWhole())
+        return failure(QStringLiteral("The decoding was stopped"));
     data += file.readAll();
     if (data.size() != file.size())
         return failure(QStringLiteral("The picture file cannot be read completely"));

@@ -19,6 +19,7 @@ namespace ahead {
 namespace {
 // The next record's picture goes before the pictures of a batch staged.
 constexpr int kPreparePriority = 1;
+constexpr int kAfterNextPriority = 0;
 constexpr int kStagePriority = 0;
 // The nice value of the threads that decode ahead.
 constexpr int kBackgroundNice = 10;
@@ -41,11 +42,14 @@ void submit(QThreadPool* pool, const std::shared_ptr<DecodeJob>& job, const Deco
 }
 
 // Drops a job: one not started yet never starts; one running finishes for
-// nobody.
+// nobody, or stops at its next row when it has a gate.
 void drop(const std::shared_ptr<DecodeJob>& job)
 {
-    if (job)
-        job->claim();
+    if (!job)
+        return;
+    job->claim();
+    if (pictures::DecodeGate* gate = job->gate())
+        gate->cancel();
 }
 Decoded waitFor(const DecodeJob& job, std::atomic<int>& waiting)
 {
@@ -63,8 +67,8 @@ void yieldToThePresentation()
     // Once per thread: a lower scheduling priority (a higher nice value)
     // than the GUI thread, so that a press finds a core even while batches
     // are staged or pictures refitted. The next record's picture, which a
-    // press may wait for, is decoded at the usual priority
-    // (nextPicturePool).
+    // press may wait for, is decoded at the usual priority (preparePool,
+    // nextPicturePool).
     thread_local const bool lowered = [] {
         return ::setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), kBackgroundNice) == 0;
     }();
@@ -102,6 +106,18 @@ QThreadPool& nextPicturePool()
     static const bool once = [] {
         pool.setMaxThreadCount(1);
         pool.setObjectName(QStringLiteral("next picture"));
+        return true;
+    }();
+    Q_UNUSED(once);
+    return pool;
+}
+
+QThreadPool& preparePool()
+{
+    static QThreadPool pool;
+    static const bool once = [] {
+        pool.setMaxThreadCount(2);
+        pool.setObjectName(QStringLiteral("next pictures"));
         return true;
     }();
     Q_UNUSED(once);
@@ -168,8 +184,10 @@ void ReadyNotice::cancel()
     FLICKMARROW_HANDOFF_RELEASE(this);
 }
 
-DecodeJob::DecodeJob(QString fileName, FileStamp stamp, QSize target, std::shared_ptr<ReadyNotice> notice)
-    : fileName_(std::move(fileName)), requested_(std::move(stamp)), target_(target), notice_(std::move(notice))
+DecodeJob::DecodeJob(QString fileName, FileStamp stamp, QSize target, std::shared_ptr<ReadyNotice> notice,
+                     std::shared_ptr<pictures::DecodeGate> gate)
+    : fileName_(std::move(fileName)), requested_(std::move(stamp)), target_(target), notice_(std::move(notice)),
+      gate_(std::move(gate))
 {
 }
 
@@ -189,6 +207,7 @@ void DecodeJob::run(const Decoder& decoder)
     Decoded result;
     std::exception_ptr error;
     try {
+        const pictures::DecodeGate::Scope behind(gate_.get());
         result = decodeStamped(decoder, fileName_, target_);
     } catch (...) {
         error = std::current_exception();
@@ -243,40 +262,72 @@ Decoded DecodeJob::wait() const
 // --- PicturePreparer ---
 
 PicturePreparer::PicturePreparer(Decoder decoder, QThreadPool* pool)
-    : decoder_(std::move(decoder)), pool_(pool ? pool : &nextPicturePool())
+    : decoder_(std::move(decoder)), pool_(pool ? pool : &preparePool())
 {
 }
 
 PicturePreparer::~PicturePreparer()
 {
     // The decoder may refer to things that go with the owner: a decode
-    // running now is waited for, one not started never starts.
-    if (job_ && !job_->claim()) {
-        try {
-            job_->wait();
-        } catch (...) {
+    // running now is stopped and waited for, one not started never starts.
+    for (const std::shared_ptr<DecodeJob>& job : {job_, after_}) {
+        if (!job)
+            continue;
+        const bool running = !job->claim();
+        drop(job);
+        if (running) {
+            try {
+                job->wait();
+            } catch (...) {
+            }
         }
     }
 }
 
-void PicturePreparer::prepare(const QString& fileName, const QSize& target)
+void PicturePreparer::prepare(const QString& fileName, const QSize& target, const QString& afterNext)
 {
     const FileStamp stamp = stampFile(fileName);
-    if (job_ && job_->matches(stamp, target))
+    if (!job_ || !job_->matches(stamp, target)) {
+        drop(std::exchange(job_, {}));
+        if (after_ && after_->matches(stamp, target)) {
+            // Begun as the picture after next: it goes on to the end.
+            job_ = std::exchange(after_, {});
+            job_->gate()->open();
+        } else if (stamp.exists && !target.isEmpty()) {
+            job_ = std::make_shared<DecodeJob>(fileName, stamp, target, notice_,
+                                               std::make_shared<pictures::DecodeGate>(1, 1, true));
+            submit(pool_, job_, decoder_, kPreparePriority, false);
+            ++counts_.started;
+            // A decode waiting at its gate would keep the next one from the
+            // thread: what comes after is begun again behind it.
+            drop(std::exchange(after_, {}));
+        }
+    }
+    const FileStamp afterStamp = afterNext.isEmpty() ? FileStamp{} : stampFile(afterNext);
+    if (after_ && after_->matches(afterStamp, target))
         return;
-    drop(std::exchange(job_, {}));
-    if (!stamp.exists || target.isEmpty())
+    drop(std::exchange(after_, {}));
+    // The same file as the next is read again when its turn comes.
+    if (!afterStamp.exists || target.isEmpty() || afterStamp == stamp)
         return;
-    job_ = std::make_shared<DecodeJob>(fileName, stamp, target, notice_);
-    submit(pool_, job_, decoder_, kPreparePriority, false);
+    after_ = std::make_shared<DecodeJob>(
+        afterNext, afterStamp, target, notice_,
+        std::make_shared<pictures::DecodeGate>(kAfterNextShareNum, kAfterNextShareDen));
+    submit(pool_, after_, decoder_, kAfterNextPriority, false);
     ++counts_.started;
 }
 
 LoadedPicture PicturePreparer::take(const QString& fileName, const QSize& target)
 {
-    const std::shared_ptr<DecodeJob> job = std::exchange(job_, {});
+    std::shared_ptr<DecodeJob> job = std::exchange(job_, {});
     const FileStamp now = stampFile(fileName);
+    if ((!job || !job->matches(now, target)) && after_ && after_->matches(now, target)) {
+        drop(job);
+        job = std::exchange(after_, {});
+    }
     if (job && job->matches(now, target)) {
+        if (pictures::DecodeGate* gate = job->gate())
+            gate->open();
         // Not started yet (the pool was busy): decode it here, once.
         if (job->claim())
             job->run(decoder_);
@@ -298,6 +349,7 @@ LoadedPicture PicturePreparer::take(const QString& fileName, const QSize& target
 void PicturePreparer::clear()
 {
     drop(std::exchange(job_, {}));
+    drop(std::exchange(after_, {}));
 }
 
 QImage PicturePreparer::readyPicture() const
@@ -318,6 +370,11 @@ QString PicturePreparer::preparedFile() const
 QSize PicturePreparer::preparedSize() const
 {
     return job_ ? job_->target() : QSize();
+}
+
+QString PicturePreparer::afterNextFile() const
+{
+    return after_ ? after_->fileName() : QString();
 }
 
 // --- BatchStager ---

@@ -1,4 +1,5 @@
 #pragma once
+#include "pictures/decodegate.h"
 #include "pictures/filestamp.h"
 #include "pictures/pictureloader.h"
 
@@ -49,10 +50,13 @@ Decoded decodeStamped(const Decoder& decoder, const QString& fileName, const QSi
 // The threads that bring held pictures to a new size: all cores but one,
 // which stays free for the presentation window.
 QThreadPool& backgroundPool();
-// The thread that decodes the next record's picture (buffer off) or the
-// buffer's pictures (buffer on), at the usual priority: a press may wait
-// for it.
+// The thread that decodes the buffer's pictures (buffer on), at the usual
+// priority: a press may wait for it.
 QThreadPool& nextPicturePool();
+// The threads that decode the next record's picture and the one after it
+// (buffer off) side by side, at the usual priority: while one waits partway
+// through the picture after next, the other is free for the next.
+QThreadPool& preparePool();
 // Called on a thread that decodes ahead: it gives way to the GUI thread.
 void yieldToThePresentation();
 
@@ -86,7 +90,9 @@ private:
 // the one that wants it. Whoever claims it first decodes it; the other waits.
 class DecodeJob {
 public:
-    DecodeJob(QString fileName, FileStamp stamp, QSize target, std::shared_ptr<ReadyNotice> notice = {});
+    // With a `gate`, the decode runs behind it (pictures::DecodeGate).
+    DecodeJob(QString fileName, FileStamp stamp, QSize target, std::shared_ptr<ReadyNotice> notice = {},
+              std::shared_ptr<pictures::DecodeGate> gate = {});
 
     const QString& fileName() const { return fileName_; }
     // The stamp when the job was asked for, and the size.
@@ -100,6 +106,7 @@ public:
 
     // True for the first caller only: it is the one to run the decode.
     bool claim() { return !claimed_.exchange(true); }
+    pictures::DecodeGate* gate() const { return gate_.get(); }
     void run(const Decoder& decoder);
     bool finished() const;
     // `done` is called on the decoding thread once the decode has finished;
@@ -116,6 +123,7 @@ private:
     const FileStamp requested_;
     const QSize target_;
     const std::shared_ptr<ReadyNotice> notice_;
+    const std::shared_ptr<pictures::DecodeGate> gate_;
     std::atomic<bool> claimed_{false};
     mutable QMutex mutex_;
     mutable QWaitCondition done_;
@@ -133,7 +141,7 @@ struct AheadCounts {
     int loadedNow = 0; // pictures decoded when asked for, on the asking thread or side by side
 };
 
-// Buffer off: the next record's picture, one at a time.
+// Buffer off: the next record's picture, and the one after it partway.
 class PicturePreparer {
 public:
     explicit PicturePreparer(Decoder decoder = decodeForScreen, QThreadPool* pool = nullptr);
@@ -143,15 +151,20 @@ public:
 
     // Starts decoding `fileName` at `target` in the background, in place of
     // what was prepared before. Nothing happens when that very file is
-    // prepared at that size already, or when there is no such file.
-    void prepare(const QString& fileName, const QSize& target);
+    // prepared at that size already, or when there is no such file. The
+    // file after it, `afterNext`, is decoded next, but only up to
+    // kAfterNextShare of its rows: the rest once a later prepare() asks for
+    // it as the next, so that a slow decode has had a head start and the
+    // run holds no more than part of a third picture. Whatever was
+    // prepared as the file after next and is no longer is stopped.
+    void prepare(const QString& fileName, const QSize& target, const QString& afterNext = {});
     // The picture of `fileName` at `target`: the prepared one when it is of
     // the same file unchanged (path, size, time of last write) at the same
     // size, waiting for its decode if it is still running; otherwise read
     // now. A prepared failure comes back as that failure. Whatever was
     // prepared is spent.
     LoadedPicture take(const QString& fileName, const QSize& target);
-    // Drops what is prepared (a decode already running finishes unseen).
+    // Drops what is prepared (a decode running stops at its next row).
     void clear();
     // The prepared picture once its decode has finished without failure,
     // else a null picture; what is prepared stays prepared.
@@ -163,6 +176,10 @@ public:
     QString preparedPath() const;
     QString preparedFile() const;
     QSize preparedSize() const;
+    // The file prepared as the one after next, or empty.
+    QString afterNextFile() const;
+    // Its decode has done its share and waits to be wanted.
+    bool afterNextWaiting() const { return after_ && after_->gate()->waiting(); }
     const AheadCounts& counts() const { return counts_; }
     // A take is waiting for a background decode right now (any thread may ask).
     bool waiting() const { return waiting_.load() > 0; }
@@ -172,9 +189,14 @@ private:
     QThreadPool* pool_;
     std::shared_ptr<ReadyNotice> notice_;
     std::shared_ptr<DecodeJob> job_;
+    std::shared_ptr<DecodeJob> after_;
     AheadCounts counts_;
     std::atomic<int> waiting_{0};
 };
+
+// How much of the picture after next is decoded before it is the next.
+constexpr int kAfterNextShareNum = 1;
+constexpr int kAfterNextShareDen = 2;
 
 // Buffer on: the files of the next batch, decoded while the current batch is
 // presented.

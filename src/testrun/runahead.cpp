@@ -68,7 +68,9 @@ void RunAhead::presented(const StringGrid& grid, int row, bool bufferOn, const Q
     } else {
         stager_.clear();
         if (isRecordRow(grid, next)) {
-            preparer_.prepare(grid.cell(2, next), target);
+            const int afterNext = order.nextRow(next);
+            preparer_.prepare(grid.cell(2, next), target,
+                              isRecordRow(grid, afterNext) ? grid.cell(2, afterNext) : QString());
             next_ = Next::Prepared;
         } else {
             preparer_.clear();
@@ -124,7 +126,7 @@ void RunAhead::retarget(const QSize& target)
     if (target.isEmpty())
         return;
     if (const QString file = preparer_.preparedFile(); !file.isEmpty() && preparer_.preparedSize() != target)
-        preparer_.prepare(file, target);
+        preparer_.prepare(file, target, preparer_.afterNextFile());
     if (const QStringList files = stager_.stagedFiles(); !files.isEmpty() && stager_.stagedSize() != target)
         stager_.stage(files, target);
     stager_.retargetRest(target);

@@ -1,6 +1,9 @@
 #include "common/allocator.h"
 #include "support/testmain.h"
 
+#include <QCoreApplication>
+#include <QProcess>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -10,6 +13,7 @@
 
 namespace {
 void* volatile kept = nullptr; // keeps the compiler from leaving a block out
+constexpr char kAlone[] = "FLICKMARROW_ALLOCATOR_ALONE";
 }
 
 class TestAllocator : public QObject {
@@ -27,6 +31,23 @@ private slots:
         // A sanitizer's allocator answers with zeros.
         if (mallinfo2().arena == 0)
             QSKIP("the GNU C library's own allocator is not in use");
+        // The program sets the allocator up as it starts, before its heaps
+        // hold anything; the other tests of this binary leave free blocks
+        // there that a later block could be cut from. So the check runs in
+        // a process of its own.
+        if (!qEnvironmentVariableIsSet(kAlone)) {
+            QProcess alone;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QString::fromLatin1(kAlone), QStringLiteral("1"));
+            env.insert(QStringLiteral("FLICKMARROW_TEST_CLASSES"), QStringLiteral("TestAllocator"));
+            alone.setProcessEnvironment(env);
+            alone.setProcessChannelMode(QProcess::ForwardedChannels);
+            alone.start(QCoreApplication::applicationFilePath(), {});
+            QVERIFY(alone.waitForFinished(60000));
+            QCOMPARE(alone.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(alone.exitCode(), 0);
+            return;
+        }
         allocator::keepPicturesApart();
         void* large = std::malloc(16u << 20);
         QVERIFY(large);

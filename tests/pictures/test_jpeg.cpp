@@ -1,10 +1,15 @@
+#include "pictures/decodegate.h"
 #include "pictures/picturedecoders.h"
 #include "picturefixtures.h"
 #include "support/testmain.h"
 
 #include <QImageReader>
 #include <QBuffer>
+#include <QDeadlineTimer>
 #include <QTemporaryDir>
+
+#include <atomic>
+#include <thread>
 
 using fixtures::JpegOptions;
 
@@ -157,6 +162,50 @@ private slots:
         QVERIFY2(read.ok(), qPrintable(read.error));
         QVERIFY2(whole.ok(), qPrintable(whole.error));
         QCOMPARE(read.image, whole.image);
+    }
+
+    // A decode begun before its picture is wanted waits at its gate, then
+    // gives the same picture once opened, or gives up when cancelled.
+    void decodeBehindAGate_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<bool>("opened");
+        for (const char* layout : {"baseline", "progressive", "bitmap"}) {
+            QTest::addRow("%s, opened", layout) << QString::fromLatin1(layout) << true;
+            QTest::addRow("%s, cancelled", layout) << QString::fromLatin1(layout) << false;
+        }
+    }
+    void decodeBehindAGate()
+    {
+        QFETCH(QString, layout);
+        QFETCH(bool, opened);
+        const QImage picture = fixtures::noisy(900, 700);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(layout == "bitmap" ? QStringLiteral("p.bmp") : QStringLiteral("p.jpg"));
+        QVERIFY(fixtures::writeFile(path, layout == "bitmap" ? fixtures::bmp(picture)
+                                                               : fixtures::jpeg(picture, {.progressive = layout == "progressive"})));
+        const QSize target(500, 500);
+        pictures::DecodeGate gate(1, 2);
+        std::atomic<bool> done{false};
+        LoadedPicture gated;
+        std::thread decoding([&] {
+            const pictures::DecodeGate::Scope behind(&gate);
+            gated = loadPicture(path, target);
+            done = true;
+        });
+        QDeadlineTimer deadline(10000);
+        while (!gate.waiting() && !done && !deadline.hasExpired())
+            std::this_thread::yield();
+        const bool waited = gate.waiting() && !done;
+        opened ? gate.open() : gate.cancel();
+        decoding.join();
+        QVERIFY(waited);
+        if (opened) {
+            QVERIFY2(gated.ok(), qPrintable(gated.error));
+            QCOMPARE(gated.image, loadPicture(path, target).image);
+        } else {
+            QVERIFY(!gated.ok());
+        }
     }
 
     // libjpeg only warns about these; the loader must call them failures,

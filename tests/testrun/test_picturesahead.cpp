@@ -53,18 +53,22 @@ void setModified(const QString& path, const QDateTime& when)
     QVERIFY(file.setFileTime(when, QFileDevice::FileModificationTime));
 }
 
-// The real decoding, counted.
+// The real decoding, counted as it begins and as it ends.
 struct Counted {
     std::shared_ptr<std::atomic<int>> calls = std::make_shared<std::atomic<int>>(0);
+    std::shared_ptr<std::atomic<int>> ends = std::make_shared<std::atomic<int>>(0);
     Decoder inner = decodeForScreen;
     Decoder decoder() const
     {
-        return [calls = calls, inner = inner](const QString& f, const QSize& t) {
+        return [calls = calls, ends = ends, inner = inner](const QString& f, const QSize& t) {
             ++*calls;
-            return inner(f, t);
+            LoadedPicture picture = inner(f, t);
+            ++*ends;
+            return picture;
         };
     }
     int count() const { return calls->load(); }
+    int finished() const { return ends->load(); }
 };
 
 // Waits (without sleeping) until `ready` holds; false after 10 s.
@@ -275,6 +279,64 @@ private slots:
         QCOMPARE(counted.count(), 1);
         QCOMPARE(preparer.counts().used, 1);
         QCOMPARE(preparer.counts().waited, 0);
+    }
+
+    void pictureAfterNextWaitsPartwayUntilItIsNext_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::newRow("prepared as the next") << "promoted";
+        QTest::newRow("taken at once") << "taken";
+        QTest::newRow("another file after next") << "replaced";
+        QTest::newRow("run over") << "cleared";
+    }
+    void pictureAfterNextWaitsPartwayUntilItIsNext()
+    {
+        QFETCH(QString, then);
+        QTemporaryDir dir;
+        QStringList files;
+        for (int i = 0; i < 3; ++i)
+            files << writePicture(dir.filePath(QStringLiteral("p%1.jpg").arg(i)), QColor::fromHsv(i * 90, 200, 200),
+                                  {640, 480});
+        Counted counted;
+        QThreadPool pool;
+        pool.setMaxThreadCount(2);
+        {
+            PicturePreparer preparer(counted.decoder(), &pool);
+            preparer.prepare(files[0], kArea, files[1]);
+            QCOMPARE(preparer.afterNextFile(), files[1]);
+            QVERIFY(spinUntil([&] { return preparer.afterNextWaiting(); }));
+            QVERIFY(spinUntil([&] { return counted.finished() == 1; }));
+            QCOMPARE(counted.count(), 2);
+
+            if (then == "promoted" || then == "taken") {
+                QCOMPARE(preparer.take(files[0], kArea).image, decodeForScreen(files[0], kArea).image);
+                QCOMPARE(counted.finished(), 1);
+                if (then == "promoted") {
+                    preparer.prepare(files[1], kArea, files[2]);
+                    QCOMPARE(preparer.preparedFile(), files[1]);
+                    QVERIFY(spinUntil([&] { return !preparer.readyPicture().isNull(); }));
+                }
+                // The decode begun goes on to the end and is used, once.
+                const LoadedPicture picture = preparer.take(files[1], kArea);
+                QCOMPARE(picture.image, decodeForScreen(files[1], kArea).image);
+                QCOMPARE(preparer.counts().used, 2);
+                QCOMPARE(preparer.counts().loadedNow, 0);
+            } else if (then == "replaced") {
+                // Stopped at its gate; the new file after next waits there instead.
+                preparer.prepare(files[0], kArea, files[2]);
+                QVERIFY(spinUntil([&] { return counted.finished() == 2; }));
+                QVERIFY(spinUntil([&] { return preparer.afterNextWaiting(); }));
+                QCOMPARE(preparer.afterNextFile(), files[2]);
+            } else {
+                preparer.clear();
+                QVERIFY(preparer.afterNextFile().isEmpty());
+                QVERIFY(spinUntil([&] { return counted.finished() == 2; }));
+            }
+        }
+        // Nothing is left waiting on the pool's threads.
+        settle(pool);
+        QCOMPARE(counted.count(), counted.finished());
+        QCOMPARE(counted.count(), then == "promoted" || then == "replaced" ? 3 : 2);
     }
 
     void stagedBatchIsTheBatchLoadedAtTheMiss_data()
