@@ -67,8 +67,8 @@ void yieldToThePresentation()
     // Once per thread: a lower scheduling priority (a higher nice value)
     // than the GUI thread, so that a press finds a core even while batches
     // are staged or pictures refitted. The next record's picture, which a
-    // press may wait for, is decoded at the usual priority (preparePool,
-    // nextPicturePool).
+    // press may wait for, is decoded at the usual priority
+    // (nextPicturePool).
     thread_local const bool lowered = [] {
         return ::setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), kBackgroundNice) == 0;
     }();
@@ -101,18 +101,6 @@ Decoded decodeStamped(const Decoder& decoder, const QString& fileName, const QSi
 }
 
 QThreadPool& nextPicturePool()
-{
-    static QThreadPool pool;
-    static const bool once = [] {
-        pool.setMaxThreadCount(1);
-        pool.setObjectName(QStringLiteral("next picture"));
-        return true;
-    }();
-    Q_UNUSED(once);
-    return pool;
-}
-
-QThreadPool& preparePool()
 {
     static QThreadPool pool;
     static const bool once = [] {
@@ -262,7 +250,7 @@ Decoded DecodeJob::wait() const
 // --- PicturePreparer ---
 
 PicturePreparer::PicturePreparer(Decoder decoder, QThreadPool* pool)
-    : decoder_(std::move(decoder)), pool_(pool ? pool : &preparePool())
+    : decoder_(std::move(decoder)), pool_(pool ? pool : &nextPicturePool())
 {
 }
 
@@ -419,7 +407,7 @@ void BatchStager::stage(const QStringList& files, const QSize& target, qsizetype
         }
         auto job = std::make_shared<DecodeJob>(files[i], stamp, target, notice_);
         jobs_.push_back(job);
-        // The next-picture thread keeps the usual priority.
+        // The next-picture threads keep the usual priority.
         submit(pool_, job, decoder_, kStagePriority, pool_ != &nextPicturePool());
         ++counts_.started;
     }

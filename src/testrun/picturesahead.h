@@ -50,13 +50,12 @@ Decoded decodeStamped(const Decoder& decoder, const QString& fileName, const QSi
 // The threads that bring held pictures to a new size: all cores but one,
 // which stays free for the presentation window.
 QThreadPool& backgroundPool();
-// The thread that decodes the buffer's pictures (buffer on), at the usual
-// priority: a press may wait for it.
+// The two threads that decode the next record's picture and the one after
+// it (buffer off), or the buffer's pictures (buffer on), side by side at the
+// usual priority: a press may wait for them. While one waits partway
+// through the picture after next, the other is free for the next; a batch
+// that fell behind the presses catches up at twice one core's pace.
 QThreadPool& nextPicturePool();
-// The threads that decode the next record's picture and the one after it
-// (buffer off) side by side, at the usual priority: while one waits partway
-// through the picture after next, the other is free for the next.
-QThreadPool& preparePool();
 // Called on a thread that decodes ahead: it gives way to the GUI thread.
 void yieldToThePresentation();
 
@@ -204,9 +203,9 @@ class BatchStager {
 public:
     // A budget of 0 follows the machine's memory (machineStagingBudget).
     // `pool` stages and `restPool` decodes the rest of a batch begun; both
-    // are the next-picture thread unless given, so that the buffer's
-    // pictures are decoded one at a time, in order (the rest first), and a
-    // run holds about one batch and the picture being decoded.
+    // are the next-picture threads unless given, so that the buffer's
+    // pictures are decoded two at a time, in order (the rest first), and a
+    // run holds about one batch and the pictures being decoded.
     explicit BatchStager(Decoder decoder = decodeForBuffer, QThreadPool* pool = nullptr, qint64 budgetBytes = 0,
                          QThreadPool* restPool = nullptr);
     ~BatchStager();

@@ -410,7 +410,7 @@ private slots:
     }
     void aPressBeforeItsPictureIsDecoded()
     {
-        // The thread that decodes the rest of a batch is held: the press
+        // The threads that decode the rest of a batch are held: the press
         // after the batch's first picture decodes its own picture at once.
         // The buffer display keeps its text until the whole batch is in, and
         // a later file that fails says so once its turn comes, leaving what
@@ -422,11 +422,14 @@ private slots:
             b.run.app.writeFile("p3.bmp", "BM not a bitmap");
         b.run.app.main().bufferDisplay->setPlainText(QStringLiteral("earlier"));
         auto hold = std::make_shared<QSemaphore>();
-        ahead::nextPicturePool().start([hold] { hold->tryAcquire(1, 10000); });
+        const int threads = ahead::nextPicturePool().maxThreadCount();
+        for (int i = 0; i < threads; ++i)
+            ahead::nextPicturePool().start([hold] { hold->tryAcquire(1, 10000); });
         struct Release {
             std::shared_ptr<QSemaphore> hold;
-            ~Release() { hold->release(); }
-        } release{hold};
+            int threads;
+            ~Release() { hold->release(threads); }
+        } release{hold, threads};
         b.run.clock->set({QTime(12, 0)});
         b.run.onRun([&](TRunForm& f) {
             QTRY_VERIFY(!f.clockAwaitsPaint());
