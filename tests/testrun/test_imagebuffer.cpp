@@ -3,6 +3,7 @@
 #include "support/testmain.h"
 #include "testrun/builtinpicture.h"
 #include "testrun/imagebuffer.h"
+#include "common/tsanannotations.h"
 #include "testrun/picturesahead.h"
 #include "testrun/pictureview.h"
 #include "testrun/runahead.h"
@@ -423,8 +424,17 @@ private slots:
         b.run.app.main().bufferDisplay->setPlainText(QStringLiteral("earlier"));
         auto hold = std::make_shared<QSemaphore>();
         const int threads = ahead::nextPicturePool().maxThreadCount();
-        for (int i = 0; i < threads; ++i)
-            ahead::nextPicturePool().start([hold] { hold->tryAcquire(1, 10000); });
+        // The pool's threads may be idle ones from earlier tests, which Qt
+        // hands the task to in a way ThreadSanitizer does not see.
+        static char held;
+        for (int i = 0; i < threads; ++i) {
+            FLICKMARROW_HANDOFF_SEND(&held);
+            ahead::nextPicturePool().start([hold] {
+                FLICKMARROW_HANDOFF_RECEIVE(&held);
+                hold->tryAcquire(1, 10000);
+            });
+            FLICKMARROW_HANDOFF_SENT();
+        }
         struct Release {
             std::shared_ptr<QSemaphore> hold;
             int threads;
