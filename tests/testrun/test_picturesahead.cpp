@@ -11,6 +11,7 @@
 #include "testrun/imagebuffer.h"
 #include "testrun/picturesahead.h"
 #include "testrun/runahead.h"
+#include "testrun/runorder.h"
 
 #include <QCheckBox>
 #include <QDeadlineTimer>
@@ -689,19 +690,40 @@ private slots:
             return [buffer](const QString& f) { return buffer.contains(f); };
         };
         RunAhead ahead;
-        // Buffer off: the next record's picture, at the area's size.
+        // Buffer off: the next record's picture, at the area's size,
+        // and the one after it begun.
         ahead.presented(grid, 1, false, kArea, size, held({}));
         QCOMPARE(ahead.preparer().preparedPath(), files[1]);
         QCOMPARE(ahead.preparer().preparedSize(), kArea);
-        // The area grows (full screen): prepared again at the new size.
+        QCOMPARE(ahead.preparer().afterNextFile(), files[2]);
+        // The area grows (full screen): both prepared again at the new size.
         const QSize full(800, 600);
         ahead.retarget(full);
         QCOMPARE(ahead.preparer().preparedSize(), full);
+        QCOMPARE(ahead.preparer().afterNextFile(), files[2]);
         QCOMPARE(ahead.preparer().take(files[1], full).image.size(), QSize(800, 600));
         QCOMPARE(ahead.preparer().counts().used, 1);
+        // In a random order, the records that follow in that order (one
+        // where the third is not the row after the second).
+        RunOrder shuffled;
+        int second = 0, third = 1;
+        for (std::uint64_t seed = 1; seed < 100 && third == second + 1; ++seed) {
+            shuffled = RunOrder::shuffled(1, 5, seed);
+            second = shuffled.nextRow(shuffled.firstRow());
+            third = shuffled.nextRow(second);
+        }
+        QVERIFY(third != second + 1);
+        ahead.presented(grid, shuffled.firstRow(), false, kArea, size, held({}), shuffled);
+        QCOMPARE(ahead.preparer().preparedPath(), files[second - 1]);
+        QCOMPARE(ahead.preparer().afterNextFile(), files[third - 1]);
+        // The record before the last: nothing after next.
+        ahead.presented(grid, 4, false, kArea, size, held({}));
+        QCOMPARE(ahead.preparer().preparedPath(), files[4]);
+        QVERIFY(ahead.preparer().afterNextFile().isEmpty());
         // The last record: nothing follows.
         ahead.presented(grid, 5, false, kArea, size, held({}));
         QVERIFY(ahead.preparer().preparedPath().isEmpty());
+        QVERIFY(ahead.preparer().afterNextFile().isEmpty());
 
         // Buffer on at size 2, records 1 and 2 buffered: the next miss is
         // record 3, which loads records 3 and 4.
