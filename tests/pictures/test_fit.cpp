@@ -3,7 +3,9 @@
 #include "support/testmain.h"
 
 #include <QTemporaryDir>
-#include <QtConcurrent>
+
+#include <thread>
+#include <vector>
 
 class TestFit : public QObject {
     Q_OBJECT
@@ -105,7 +107,17 @@ private slots:
         for (int i = 0; i < 8; ++i)
             many << paths;
         const auto load = [](const QString& path) { return loadPicture(path, QSize(200, 150)); };
-        const QList<LoadedPicture> results = QtConcurrent::blockingMapped(many, load);
+        // Threads of the test's own (not Qt's pool, whose hand-off of
+        // results ThreadSanitizer cannot see), each loading every fourth.
+        QList<LoadedPicture> results(many.size());
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t)
+            threads.emplace_back([&, t] {
+                for (qsizetype i = t; i < many.size(); i += 4)
+                    results[i] = load(many[i]);
+            });
+        for (std::thread& thread : threads)
+            thread.join();
         for (qsizetype i = 0; i < results.size(); ++i) {
             QVERIFY2(results[i].ok(), qPrintable(results[i].error));
             QCOMPARE(results[i].image, load(many[i]).image);
