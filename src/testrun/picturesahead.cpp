@@ -104,12 +104,17 @@ QThreadPool& nextPicturePool()
 {
     static QThreadPool pool;
     static const bool once = [] {
-        pool.setMaxThreadCount(2);
+        pool.setMaxThreadCount(kNextPictureThreads);
         pool.setObjectName(QStringLiteral("next pictures"));
         return true;
     }();
     Q_UNUSED(once);
     return pool;
+}
+
+int bufferDecodeThreads(qsizetype decodedAhead)
+{
+    return decodedAhead >= kLeadForOneThread ? 1 : kNextPictureThreads;
 }
 
 QThreadPool& backgroundPool()
@@ -480,26 +485,44 @@ QList<Decoded> BatchStager::take(const QStringList& files, const QSize& target)
     return results;
 }
 
-Decoded BatchStager::takeFirst(const QStringList& files, const QSize& target)
+Decoded BatchStager::takeFirst(const QStringList& files, const QSize& target, const std::function<void()>& meanwhile)
 {
-    if (files.isEmpty())
+    if (files.isEmpty()) {
+        if (meanwhile)
+            meanwhile();
         return {};
+    }
     const FileStamp stamp = stampFile(files.front());
+    std::shared_ptr<DecodeJob> job;
     auto found = std::find_if(jobs_.begin(), jobs_.end(), [&](const std::shared_ptr<DecodeJob>& job) {
         return job && job->matches(stamp, target);
     });
     if (found != jobs_.end()) {
-        const std::shared_ptr<DecodeJob> job = *found;
+        job = *found;
         jobs_.erase(found);
         // One not started yet is decoded here, at once, as take() would.
-        if (!job->claim()) {
-            if (!job->finished())
-                ++counts_.waited;
-            Decoded decoded = waitFor(*job, waiting_);
-            if (decoded.stamp == stamp) {
-                ++counts_.used;
-                return decoded;
-            }
+        if (job->claim())
+            job.reset();
+    }
+    // Decoded here: the rest begun meanwhile takes the other core only, so
+    // that the picture waited for has one to itself.
+    const int restThreads = restPool_->maxThreadCount();
+    if (!job)
+        restPool_->setMaxThreadCount(1);
+    const struct Restore {
+        QThreadPool* pool;
+        int threads;
+        ~Restore() { pool->setMaxThreadCount(threads); }
+    } restore{restPool_, restThreads};
+    if (meanwhile)
+        meanwhile();
+    if (job) {
+        if (!job->finished())
+            ++counts_.waited;
+        Decoded decoded = waitFor(*job, waiting_);
+        if (decoded.stamp == stamp) {
+            ++counts_.used;
+            return decoded;
         }
     }
     ++counts_.loadedNow;

@@ -56,6 +56,15 @@ QThreadPool& backgroundPool();
 // through the picture after next, the other is free for the next; a batch
 // that fell behind the presses catches up at twice one core's pace.
 QThreadPool& nextPicturePool();
+constexpr int kNextPictureThreads = 2;
+// With the buffer on, both of those threads decode only while the run is
+// close to the pictures decoded for it: from kLeadForOneThread decoded
+// pictures ahead of the record on screen, one core decodes, at about the
+// pace of the presses, and the other stays free for them. Filling a large
+// batch at the start of a run on both cores would otherwise slow the very
+// presses it is meant to serve.
+constexpr int kLeadForOneThread = 3;
+int bufferDecodeThreads(qsizetype decodedAhead);
 // Called on a thread that decodes ahead: it gives way to the GUI thread.
 void yieldToThePresentation();
 
@@ -222,8 +231,12 @@ public:
     QList<Decoded> take(const QStringList& files, const QSize& target);
     // The first of `files` alone, as take() gives it, waiting for nothing
     // else; what is staged for the others stays staged for the take() of
-    // the rest.
-    Decoded takeFirst(const QStringList& files, const QSize& target);
+    // the rest. `meanwhile` is called once the first is set apart from the
+    // staging and before it is waited for or decoded, so that the rest of
+    // the batch can begin (continueBatch) while it is; the rest then
+    // decodes on one thread for as long as the first is decoded on this
+    // one.
+    Decoded takeFirst(const QStringList& files, const QSize& target, const std::function<void()>& meanwhile = {});
     // Drops what is staged (not the rest of a batch begun).
     void clear();
     // The first staged picture once its decode has finished without

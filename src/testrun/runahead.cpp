@@ -40,6 +40,7 @@ RunAhead::~RunAhead()
     notice_->cancel();
     restNotice_->cancel();
     waitForRefits();
+    ahead::nextPicturePool().setMaxThreadCount(ahead::kNextPictureThreads);
 }
 
 void RunAhead::presented(const StringGrid& grid, int row, bool bufferOn, const QSize& target,
@@ -58,6 +59,19 @@ void RunAhead::presented(const StringGrid& grid, int row, bool bufferOn, const Q
         const QStringList batch = imagebuffer::batchFiles(grid, miss, bufferSize, order);
         const qsizetype room = batch.isEmpty() || !makeRoom ? ahead::BatchStager::kNoLimit : makeRoom();
         stager_.stage(batch, target, room);
+        // Records ahead whose pictures are decoded: held in the buffer up to
+        // the miss, then the staged batch's.
+        qsizetype lead = 0;
+        for (int r = next; lead < ahead::kLeadForOneThread && isRecordRow(grid, r); r = order.nextRow(r)) {
+            if (r == miss) {
+                lead += stager_.stagedDone();
+                break;
+            }
+            if (!held_ || held_(grid.cell(2, r)).isNull())
+                break;
+            ++lead;
+        }
+        ahead::nextPicturePool().setMaxThreadCount(ahead::bufferDecodeThreads(lead));
         if (miss == next) {
             next_ = Next::Staged;
         } else if (isRecordRow(grid, next) && held_) {
@@ -67,6 +81,9 @@ void RunAhead::presented(const StringGrid& grid, int row, bool bufferOn, const Q
         }
     } else {
         stager_.clear();
+        // The picture after next waits partway on one thread while the
+        // next is decoded on the other.
+        ahead::nextPicturePool().setMaxThreadCount(ahead::kNextPictureThreads);
         if (isRecordRow(grid, next)) {
             const int afterNext = order.nextRow(next);
             preparer_.prepare(grid.cell(2, next), target,
@@ -171,6 +188,7 @@ void RunAhead::clear()
     stager_.clear();
     stager_.dropRest();
     retired_.clear();
+    ahead::nextPicturePool().setMaxThreadCount(ahead::kNextPictureThreads);
 }
 
 void RunAhead::waitForRefits()

@@ -93,7 +93,12 @@ TRunForm::TRunForm(QWidget* parent)
     ahead_ = std::make_unique<RunAhead>();
     ahead_->setHeldLookup([this](const QString& file) {
         const qsizetype i = imagebuffer::find(BufferedStamps, file);
-        return i >= 0 ? BufferedPictures.value(i) : QImage();
+        // A copy let go once shown: a later record of the same file shows
+        // the batch's next copy (TMainForm::FillImageBuffer).
+        for (qsizetype k = i; k >= 0 && k < std::min(BufferedPictures.size(), BufferedStamps.size()); ++k)
+            if (BufferedStamps[k].path == BufferedStamps[i].path && !BufferedPictures[k].isNull())
+                return BufferedPictures[k];
+        return QImage();
     });
     // Queued: the press that led here has its picture's request sent first.
     connect(ahead_.get(), &RunAhead::nextPictureReady, this, &TRunForm::offerNextPicture, Qt::QueuedConnection);

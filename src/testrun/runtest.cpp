@@ -221,6 +221,8 @@ bool TMainForm::ShowCurrentImage()
 
 bool TMainForm::FillImageBuffer()
 {
+    // A rest begun for a batch whose first picture then failed goes with it.
+    bool restBegun = false;
     try {
         const int row = ImageList->selection().top;
         if (!isRecordRow(*ImageList, row))
@@ -282,9 +284,20 @@ bool TMainForm::FillImageBuffer()
         // The subject waits for the current record's picture only: it is
         // taken (staged while the batch before was presented, or decoded
         // now) and shown; the rest of the batch is decoded in order in the
-        // background and taken as it comes (FillRestOfImageBuffer).
-        const ahead::Decoded first = RunForm->ahead().stager().takeFirst(batch, RunForm->displaySize());
+        // background, begun while the first is decoded, and taken as it
+        // comes (FillRestOfImageBuffer).
+        ahead::BatchStager& stager = RunForm->ahead().stager();
+        const ahead::Decoded first = stager.takeFirst(batch, RunForm->displaySize(), [&] {
+            restBegun = true;
+            bufferRest_ = batch.mid(1);
+            for (const QString& name : std::as_const(bufferRest_))
+                bufferRestStamps_ << FileStamp{resolvedPicturePath(name)};
+            if (!bufferRest_.isEmpty())
+                stager.continueBatch(bufferRest_, RunForm->displaySize());
+        });
         if (!first.picture.ok()) {
+            // The batch ends at its first file, as loading it whole would.
+            dropBufferRest();
             setStatus(QString::fromLatin1(kBufferError));
             return false;
         }
@@ -293,16 +306,12 @@ bool TMainForm::FillImageBuffer()
         stamps << first.stamp;
         RunForm->setPicture(pictures[0]);
         RunForm->pictureLoaded(false);
-        if (batch.size() == 1) {
+        if (batch.size() == 1)
             bufferDisplay->setPlainText(imagebuffer::displayLines(files, pictures.size()).join(QLatin1Char('\n')));
-            return true;
-        }
-        bufferRest_ = batch.mid(1);
-        for (const QString& name : std::as_const(bufferRest_))
-            bufferRestStamps_ << FileStamp{resolvedPicturePath(name)};
-        RunForm->ahead().stager().continueBatch(bufferRest_, RunForm->displaySize());
         return true;
     } catch (...) {
+        if (restBegun)
+            dropBufferRest();
         setStatus(QString::fromLatin1(kBufferError));
         return false;
     }

@@ -371,6 +371,9 @@ private slots:
             status = b.run.app.main().statusText();
             QCOMPARE(b.files(), files.mid(0, failing));
             QCOMPARE(b.pictures().size(), failing);
+            // Nothing after the failing file comes in later: the rest of the
+            // batch, begun while its first picture was decoded, went with it.
+            QVERIFY(f.ahead().stager().restFiles().isEmpty());
             QCOMPARE(b.run.app.main().bufferDisplay->toPlainText(), QStringLiteral("earlier"));
             if (failing == 0) {
                 // The built-in picture stays, as it is or already refitted
@@ -423,18 +426,28 @@ private slots:
             b.run.app.writeFile("p3.bmp", "BM not a bitmap");
         b.run.app.main().bufferDisplay->setPlainText(QStringLiteral("earlier"));
         auto hold = std::make_shared<QSemaphore>();
+        // Pictures presented outside a run may have left the buffer's
+        // decoding on one of its threads; a run's end gives it both.
+        b.run.form().ahead().clear();
         const int threads = ahead::nextPicturePool().maxThreadCount();
+        QCOMPARE(threads, ahead::kNextPictureThreads);
         // The pool's threads may be idle ones from earlier tests, which Qt
         // hands the task to in a way ThreadSanitizer does not see.
         static char held;
+        auto holding = std::make_shared<QSemaphore>();
         for (int i = 0; i < threads; ++i) {
             FLICKMARROW_HANDOFF_SEND(&held);
-            ahead::nextPicturePool().start([hold] {
+            ahead::nextPicturePool().start([hold, holding] {
                 FLICKMARROW_HANDOFF_RECEIVE(&held);
+                holding->release();
                 hold->tryAcquire(1, 10000);
             });
             FLICKMARROW_HANDOFF_SENT();
         }
+        // Every thread holds before the run begins: a decode an earlier test
+        // left running would otherwise free a thread for the rest, which is
+        // queued ahead of a holder not yet started.
+        QVERIFY(holding->tryAcquire(threads, 10000));
         struct Release {
             std::shared_ptr<QSemaphore> hold;
             int threads;

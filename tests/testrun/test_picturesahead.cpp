@@ -316,6 +316,9 @@ private slots:
                     preparer.prepare(files[1], kArea, files[2]);
                     QCOMPARE(preparer.preparedFile(), files[1]);
                     QVERIFY(spinUntil([&] { return !preparer.readyPicture().isNull(); }));
+                    // The new picture after next has begun (else the end of
+                    // the scope would drop it unstarted).
+                    QVERIFY(spinUntil([&] { return counted.count() == 3; }));
                 }
                 // The decode begun goes on to the end and is used, once.
                 const LoadedPicture picture = preparer.take(files[1], kArea);
@@ -539,6 +542,61 @@ private slots:
         QCOMPARE(stager.counts().used, staged ? 3 : 0);
     }
 
+    void restBeginsWhileTheFirstPictureIsDecoded_data()
+    {
+        QTest::addColumn<bool>("firstFails");
+        QTest::newRow("first decoded") << false;
+        QTest::newRow("first fails") << true;
+    }
+    void restBeginsWhileTheFirstPictureIsDecoded()
+    {
+        // Nothing staged: the first picture is decoded on the taking thread,
+        // and its decode waits for the rest's first picture, which is only
+        // there if the rest began before it. Meanwhile the rest has one
+        // thread, and both again once the first is taken.
+        QFETCH(bool, firstFails);
+        QTemporaryDir dir;
+        const QStringList files{writePicture(dir.filePath("a.bmp"), Qt::red),
+                                writePicture(dir.filePath("b.bmp"), Qt::green),
+                                writePicture(dir.filePath("c.bmp"), Qt::blue)};
+        if (firstFails) {
+            QFile bad(files[0]);
+            QVERIFY(bad.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            bad.write("BM not a bitmap");
+        }
+        QThreadPool pool;
+        pool.setMaxThreadCount(2);
+        auto secondDone = std::make_shared<QSemaphore>();
+        std::atomic<int> threadsWhileFirst{0};
+        const Decoder decoder = [&, secondDone](const QString& f, const QSize& t) {
+            if (f == files[0]) {
+                threadsWhileFirst = pool.maxThreadCount();
+                if (!secondDone->tryAcquire(1, 10000))
+                    return LoadedPicture{{}, QStringLiteral("the rest had not begun")};
+            }
+            LoadedPicture picture = decodeForBuffer(f, t);
+            if (f == files[1])
+                secondDone->release();
+            return picture;
+        };
+        BatchStager stager(decoder, &pool, 0, &pool);
+        bool begun = false;
+        const Decoded first = stager.takeFirst(files, kArea, [&] {
+            begun = true;
+            stager.continueBatch(files.mid(1), kArea);
+        });
+        QVERIFY(begun);
+        QCOMPARE(threadsWhileFirst.load(), 1);
+        QCOMPARE(pool.maxThreadCount(), 2);
+        QCOMPARE(first.picture.ok(), !firstFails);
+        if (!firstFails)
+            QCOMPARE(centre(first.picture.image), QColor(Qt::red));
+        QCOMPARE(centre(stager.takeRest(files[1], kArea).picture.image), QColor(Qt::green));
+        QCOMPARE(centre(stager.takeRest(files[2], kArea).picture.image), QColor(Qt::blue));
+        QCOMPARE(stager.counts().loadedNow, 1);
+        settle(pool);
+    }
+
     void restOfABatchComesInOrderAndAPressWaitsForItsOwnPictureOnly()
     {
         // Rest b, c, d. c's decode is held: b is taken while c is still
@@ -749,6 +807,56 @@ private slots:
         QCOMPARE(refitted[0], decodeForScreen(files[0], full).image);
         // No stamp known: scaled.
         QCOMPARE(refitted[1].size(), QSize(800, 600));
+    }
+
+    void bufferDecodingTakesOneCoreWhileTheRunIsWellAhead_data()
+    {
+        QTest::addColumn<int>("held");    // records after the first, held in the buffer
+        QTest::addColumn<int>("staged");  // of the batch after them, decoded already
+        QTest::addColumn<int>("threads"); // of the next-picture threads, decoding
+        QTest::newRow("nothing ahead") << 0 << 0 << 2;
+        QTest::newRow("two held") << 2 << 0 << 2;
+        QTest::newRow("three held") << 3 << 0 << 1;
+        QTest::newRow("one held, one staged") << 1 << 1 << 2;
+        QTest::newRow("one held, two staged") << 1 << 2 << 1;
+    }
+    void bufferDecodingTakesOneCoreWhileTheRunIsWellAhead()
+    {
+        QFETCH(int, held);
+        QFETCH(int, staged);
+        QFETCH(int, threads);
+        QTemporaryDir dir;
+        QStringList files;
+        StringGrid grid;
+        std::vector<GridRow> rows{{"Image", "Label", "Filename", "Reaction time"}};
+        for (int n = 1; n <= 8; ++n) {
+            files << writePicture(dir.filePath(QStringLiteral("p%1.bmp").arg(n)), QColor::fromHsv(n * 40, 200, 200));
+            rows.push_back({QString::number(n), {}, files.last(), {}});
+        }
+        rows.push_back({});
+        grid.setAllRows(std::move(rows));
+        const QStringList buffer = files.mid(0, held + 1);
+        const QImage picture = decodeForScreen(files[0], kArea).image;
+        RunAhead ahead;
+        ahead.setHeldLookup([&](const QString& f) { return buffer.contains(f) ? picture : QImage(); });
+        const auto present = [&] {
+            ahead.presented(grid, 1, true, kArea, [] { return 4; },
+                            [&](const QString& f) { return buffer.contains(f); }, {}, [&] { return qsizetype(staged); });
+        };
+        const auto presentWhenStaged = [&] {
+            present();
+            QTRY_COMPARE(ahead.stager().stagedDone(), qsizetype(staged));
+            present();
+        };
+        presentWhenStaged();
+        QCOMPARE(ahead::nextPicturePool().maxThreadCount(), threads);
+        // Buffer off, and the run's end: both threads again.
+        ahead.presented(grid, 1, false, kArea, [] { return 4; }, [](const QString&) { return false; });
+        QCOMPARE(ahead::nextPicturePool().maxThreadCount(), kNextPictureThreads);
+        presentWhenStaged();
+        QCOMPARE(ahead::nextPicturePool().maxThreadCount(), threads);
+        ahead.clear();
+        QCOMPARE(ahead::nextPicturePool().maxThreadCount(), kNextPictureThreads);
     }
 
     void refitDecodesAgainOnlyWhileTheFileIsUnchanged()
