@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 // How the program's memory is handed out.
 namespace allocator {
 
@@ -9,5 +11,11 @@ namespace allocator {
 // the thread that freed it, so a run holds no more than the pictures it
 // keeps. Called once, before any thread starts.
 void keepPicturesApart();
+
+// A block of many megabytes about to be filled (a list file's bytes, its
+// rows): asks for it in huge pages, so that the system clears and maps it
+// in a few dozen faults instead of tens of thousands. Nothing happens for a
+// smaller block or where the system has no such pages.
+void preferHugePages(void* data, std::size_t bytes);
 
 } // namespace allocator

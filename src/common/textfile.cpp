@@ -1,5 +1,7 @@
 #include "common/textfile.h"
 
+#include "common/allocator.h"
+
 #include <QFile>
 #include <QStringDecoder>
 
@@ -199,13 +201,17 @@ std::optional<QByteArray> readRegularFile(const QString& path, qint64 maxBytes)
         return std::nullopt;
     const qint64 expected = info.size();
 #endif
-    // The file may still grow while it is read: never beyond the limit.
+    // The file may still grow while it is read: never beyond the limit. One
+    // byte of room past its size lets the read that finds the end happen
+    // without moving the whole file.
     QByteArray bytes;
-    bytes.reserve(qsizetype(expected));
+    bytes.reserve(qsizetype(expected) + 1);
+    allocator::preferHugePages(bytes.data(), std::size_t(expected));
     constexpr qint64 kChunk = 1 << 20;
     for (;;) {
         const qsizetype used = bytes.size();
-        const qint64 room = std::min(kChunk, maxBytes + 1 - used);
+        const qint64 left = bytes.capacity() - used;
+        const qint64 room = std::min(left > 0 ? left : kChunk, std::min(kChunk, maxBytes + 1 - used));
         bytes.resize(used + qsizetype(room));
         const qint64 got = file.read(bytes.data() + used, room);
         if (got < 0)

@@ -1,5 +1,6 @@
 #include "imagelist/listfile.h"
 
+#include "common/allocator.h"
 #include "common/textfile.h"
 #include "imagelist/listrules.h"
 
@@ -10,8 +11,12 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <exception>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -129,6 +134,26 @@ struct QuoteScan {
 };
 
 
+// The first byte in [p, end) that is `a` or `b`, or `end`: sixteen bytes at
+// a time where the processor can, since most bytes of a list are neither.
+const char* findEither(const char* p, const char* end, char a, char b)
+{
+#if defined(__SSE2__)
+    const __m128i va = _mm_set1_epi8(a);
+    const __m128i vb = _mm_set1_epi8(b);
+    while (end - p >= 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, va), _mm_cmpeq_epi8(x, vb)));
+        if (hits != 0)
+            return p + __builtin_ctz(unsigned(hits));
+        p += 16;
+    }
+#endif
+    while (p < end && *p != a && *p != b)
+        ++p;
+    return p;
+}
+
 // The reader for a delimiter and a quoting character that are both ASCII,
 // which in UTF-8 and in Windows-1252 alike stand for themselves and nothing
 // else, as do CR, LF and every byte of code 32 or less. It works on the
@@ -146,7 +171,10 @@ public:
     // `utf8` is asked for (the file is then Windows-1252 throughout).
     // `reserveFor`: the bytes whose rows the result is to have room for
     // (more than these bytes when other rows are to be added to it).
-    std::optional<std::vector<GridRow>> rows(bool utf8, qsizetype reserveFor = -1)
+    // `before`: the rows that start before this position only (the first
+    // half of a file, ending where rowStartFrom(before) finds the second).
+    std::optional<std::vector<GridRow>> rows(bool utf8, qsizetype reserveFor = -1,
+                                             qsizetype before = std::numeric_limits<qsizetype>::max())
     {
         if (reserveFor < 0)
             reserveFor = bytes_.size();
@@ -154,9 +182,10 @@ public:
         std::vector<GridRow> rows;
         const char* const data = bytes_.data();
         const qsizetype size = bytes_.size();
+        const qsizetype until = std::min(size, before);
         qsizetype start = 0;
         bool reserved = false;
-        while (start < size) {
+        while (start < until) {
             const qsizetype end = recordEnd(start);
             const qsizetype next = end < size ? end + 1 : end;
             // Every byte is looked at once as UTF-8 while it is in the cache.
@@ -168,8 +197,9 @@ public:
             rows.push_back(split(start, last));
             start = next;
             // Room for the rest, judged from the rows so far.
-            if (!reserved && rows.size() == 4096 && start < size) {
+            if (!reserved && rows.size() == 4096 && start < until) {
                 rows.reserve(size_t(double(reserveFor) / double(start) * 4096 * 1.05) + 16);
+                allocator::preferHugePages(rows.data(), rows.capacity() * sizeof(GridRow));
                 reserved = true;
             }
         }
@@ -247,6 +277,11 @@ private:
                 pieces_.push_back({from, to});
         };
         for (qsizetype i = begin; i < end; ++i) {
+            // Only a quoting character, and outside quotes a delimiter, does
+            // anything; the bytes between them are skipped in blocks.
+            i = findEither(data + i, data + end, quoting_, inside ? quoting_ : delimiter_) - data;
+            if (i >= end)
+                break;
             const char c = data[i];
             if (c == quoting_) {
                 addPiece(runStart, i);
@@ -304,20 +339,25 @@ private:
 
         void run(const char* p, const char* end, char delimiter, char quoting)
         {
-            for (; p < end; ++p) {
-                const char c = *p;
-                if (c == quoting) {
-                    if (inside && p + 1 < end && p[1] == quoting) {
-                        ++p;
-                    } else {
-                        if (!inside)
-                            openedAtFieldStart = fieldStart;
-                        inside = !inside;
-                    }
-                    fieldStart = false;
+            while (p < end) {
+                // Between quoting characters nothing changes but whether a
+                // field has just begun, which the last byte before one says.
+                const void* found = std::memchr(p, quoting, size_t(end - p));
+                const char* q = found ? static_cast<const char*>(found) : end;
+                if (q > p)
+                    fieldStart = !inside && q[-1] == delimiter;
+                if (q == end)
+                    return;
+                p = q;
+                if (inside && p + 1 < end && p[1] == quoting) {
+                    ++p;
                 } else {
-                    fieldStart = !inside && c == delimiter;
+                    if (!inside)
+                        openedAtFieldStart = fieldStart;
+                    inside = !inside;
                 }
+                fieldStart = false;
+                ++p;
             }
         }
         bool continues() const { return inside && openedAtFieldStart; }
@@ -438,17 +478,22 @@ namespace {
 // read on a core of its own: most of the time goes into making the cells'
 // strings, which two threads do side by side.
 constexpr qsizetype kTwoHalvesBytes = 4 * 1024 * 1024;
+// The second half's thread first finds where its first row starts, which
+// takes it a twentieth of the time reading the rows does: its half is that
+// much shorter.
+constexpr double kFirstHalfShare = 0.51;
 
 std::optional<std::vector<GridRow>> readRows(QByteArrayView view, char delimiter, char quoting, bool utf8)
 {
     const bool spansLines = static_cast<unsigned char>(quoting) > 32;
     if (view.size() < kTwoHalvesBytes)
         return ByteReader(view, delimiter, quoting, spansLines).rows(utf8);
-    const qsizetype half = ByteReader(view, delimiter, quoting, spansLines).rowStartFrom(view.size() / 2);
+    const auto middle = qsizetype(double(view.size()) * kFirstHalfShare);
     std::optional<std::vector<GridRow>> second;
     std::exception_ptr failed;
     std::thread other([&] {
         try {
+            const qsizetype half = ByteReader(view, delimiter, quoting, spansLines).rowStartFrom(middle);
             second = ByteReader(view.sliced(half), delimiter, quoting, spansLines).rows(utf8);
         } catch (...) {
             failed = std::current_exception();
@@ -456,8 +501,9 @@ std::optional<std::vector<GridRow>> readRows(QByteArrayView view, char delimiter
     });
     std::optional<std::vector<GridRow>> first;
     try {
-        // Room for the second half's rows too.
-        first = ByteReader(view.first(half), delimiter, quoting, spansLines).rows(utf8, view.size());
+        // The rows before the second half's first, with room for the
+        // second half's rows too.
+        first = ByteReader(view, delimiter, quoting, spansLines).rows(utf8, view.size(), middle);
     } catch (...) {
         other.join();
         throw;
