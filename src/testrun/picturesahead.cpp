@@ -632,12 +632,12 @@ void BatchStager::retargetRest(const QSize& target)
     if (target.isEmpty())
         return;
     for (auto& job : rest_) {
-        if (job->target() == target || job->finished())
+        if (job->target() == target)
             continue;
-        // Claimed means running (or dropped): it finishes at the old size
-        // and the take decodes again.
-        if (!job->claim())
-            continue;
+        // Decoded, or being decoded, at the old size: decoded again here in
+        // the background rather than on the run's thread when it is taken;
+        // one running finishes for nobody.
+        drop(job);
         job = std::make_shared<DecodeJob>(job->fileName(), job->requested(), target);
         submitRest(job);
     }

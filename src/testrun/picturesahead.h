@@ -258,7 +258,8 @@ public:
     bool restFrontDone() const;
     QStringList restFiles() const;
     void dropRest();
-    // The rest not decoded yet is decoded at `target` instead.
+    // The rest is decoded at `target` instead, in the background (what was
+    // decoded at another size and not taken yet too).
     void retargetRest(const QSize& target);
     // Called on a decoding thread each time a picture of the rest is done.
     void setRestDone(std::function<void()> done) { restDone_ = std::move(done); }

@@ -641,6 +641,54 @@ private slots:
         QVERIFY(stager.restFiles().isEmpty());
     }
 
+    void restAtANewSizeIsDecodedInTheBackground_data()
+    {
+        QTest::addColumn<bool>("running");
+        QTest::newRow("decoding at the resize") << true;
+        QTest::newRow("decoded at the resize, not taken yet") << false;
+    }
+    void restAtANewSizeIsDecodedInTheBackground()
+    {
+        // The rest's first picture is being decoded, or is decoded, at the
+        // old size when the area grows: it is decoded again at the new size
+        // on the rest's thread, and the take finds it there instead of
+        // decoding it itself.
+        QFETCH(bool, running);
+        QTemporaryDir dir;
+        const QString file = writePicture(dir.filePath("b.bmp"), Qt::red, {800, 600});
+        const QSize full(800, 600);
+        auto hold = std::make_shared<QSemaphore>();
+        auto started = std::make_shared<QSemaphore>();
+        Counted counted;
+        counted.inner = [hold, started, kArea = kArea](const QString& f, const QSize& t) {
+            if (t == kArea) {
+                started->release();
+                if (!hold->tryAcquire(1, 10000))
+                    return LoadedPicture{{}, QStringLiteral("held too long")};
+            }
+            return decodeForBuffer(f, t);
+        };
+        QThreadPool pool;
+        pool.setMaxThreadCount(2);
+        BatchStager stager(counted.decoder(), &pool, 0, &pool);
+        stager.continueBatch({file}, kArea);
+        QVERIFY(started->tryAcquire(1, 10000));
+        if (!running) {
+            hold->release();
+            QVERIFY(spinUntil([&] { return stager.restFrontDone(); }));
+        }
+        stager.retargetRest(full);
+        hold->release();
+        QVERIFY(spinUntil([&] { return stager.restFrontDone(); }));
+        const Decoded taken = stager.takeRest(file, full);
+        QCOMPARE(taken.picture.image.size(), full);
+        QCOMPARE(centre(taken.picture.image), QColor(Qt::red));
+        QCOMPARE(stager.counts().loadedNow, 0);
+        QCOMPARE(stager.counts().used, 1);
+        settle(pool);
+        QCOMPARE(counted.count(), 2);
+    }
+
     void restTakenOverFromStagingIsAnnounced_data()
     {
         QTest::addColumn<bool>("doneAtTheMiss");
