@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrentMap>
 
+#include <algorithm>
+
 namespace imagebuffer {
 
 qsizetype find(const QList<FileStamp>& buffered, const QString& fileName)
@@ -19,6 +21,15 @@ qsizetype find(const QList<FileStamp>& buffered, const QString& fileName)
         if (buffered[i].path == path)
             return i;
     return -1;
+}
+
+QImage heldCopy(const QList<FileStamp>& buffered, const QList<QImage>& pictures, qsizetype at)
+{
+    const qsizetype count = std::min(buffered.size(), pictures.size());
+    for (qsizetype i = at; i >= 0 && i < count; ++i)
+        if (buffered[i].path == buffered[at].path && !pictures[i].isNull())
+            return pictures[i];
+    return {};
 }
 
 QStringList batchFiles(const StringGrid& grid, int row, const std::function<int()>& size, const RunOrder& order)

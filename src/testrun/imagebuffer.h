@@ -4,6 +4,7 @@
 #include "pictures/filestamp.h"
 #include "testrun/runorder.h"
 
+#include <QImage>
 #include <QList>
 #include <QStringList>
 
@@ -21,6 +22,11 @@ namespace imagebuffer {
 // each picture was read from as the file system compares names: letter
 // case counts. The first if several are, or -1.
 qsizetype find(const QList<FileStamp>& buffered, const QString& fileName);
+
+// The picture held for the entry at `at`: its own, or, once that copy was
+// let go after it was shown, the batch's next copy of the same file (a file
+// repeated down the list is loaded once a record); null when there is none.
+QImage heldCopy(const QList<FileStamp>& buffered, const QList<QImage>& pictures, qsizetype at);
 
 // The file names of the batch that starts at `row`: the row and those after
 // it in the run's order, as long as each is a record whose file exists and

@@ -487,11 +487,8 @@ QList<Decoded> BatchStager::take(const QStringList& files, const QSize& target)
 
 Decoded BatchStager::takeFirst(const QStringList& files, const QSize& target, const std::function<void()>& meanwhile)
 {
-    if (files.isEmpty()) {
-        if (meanwhile)
-            meanwhile();
+    if (files.isEmpty())
         return {};
-    }
     const FileStamp stamp = stampFile(files.front());
     std::shared_ptr<DecodeJob> job;
     auto found = std::find_if(jobs_.begin(), jobs_.end(), [&](const std::shared_ptr<DecodeJob>& job) {

@@ -231,11 +231,11 @@ public:
     QList<Decoded> take(const QStringList& files, const QSize& target);
     // The first of `files` alone, as take() gives it, waiting for nothing
     // else; what is staged for the others stays staged for the take() of
-    // the rest. `meanwhile` is called once the first is set apart from the
-    // staging and before it is waited for or decoded, so that the rest of
-    // the batch can begin (continueBatch) while it is; the rest then
-    // decodes on one thread for as long as the first is decoded on this
-    // one.
+    // the rest. `meanwhile` is called (unless there are no files) once the
+    // first is set apart from the staging and before it is waited for or
+    // decoded, so that the rest of the batch can begin (continueBatch)
+    // while it is; the rest then decodes on one thread for as long as the
+    // first is decoded on this one.
     Decoded takeFirst(const QStringList& files, const QSize& target, const std::function<void()>& meanwhile = {});
     // Drops what is staged (not the rest of a batch begun).
     void clear();

@@ -59,19 +59,6 @@ void RunAhead::presented(const StringGrid& grid, int row, bool bufferOn, const Q
         const QStringList batch = imagebuffer::batchFiles(grid, miss, bufferSize, order);
         const qsizetype room = batch.isEmpty() || !makeRoom ? ahead::BatchStager::kNoLimit : makeRoom();
         stager_.stage(batch, target, room);
-        // Records ahead whose pictures are decoded: held in the buffer up to
-        // the miss, then the staged batch's.
-        qsizetype lead = 0;
-        for (int r = next; lead < ahead::kLeadForOneThread && isRecordRow(grid, r); r = order.nextRow(r)) {
-            if (r == miss) {
-                lead += stager_.stagedDone();
-                break;
-            }
-            if (!held_ || held_(grid.cell(2, r)).isNull())
-                break;
-            ++lead;
-        }
-        ahead::nextPicturePool().setMaxThreadCount(ahead::bufferDecodeThreads(lead));
         if (miss == next) {
             next_ = Next::Staged;
         } else if (isRecordRow(grid, next) && held_) {
@@ -79,6 +66,19 @@ void RunAhead::presented(const StringGrid& grid, int row, bool bufferOn, const Q
             nextHeld_ = held_(nextFile_);
             next_ = nextHeld_.isNull() ? Next::Nothing : Next::Held;
         }
+        // Records ahead whose pictures are decoded: held in the buffer up to
+        // the miss (the next one's looked up above), then the staged batch's.
+        qsizetype lead = 0;
+        for (int r = next; lead < ahead::kLeadForOneThread && isRecordRow(grid, r); r = order.nextRow(r)) {
+            if (r == miss) {
+                lead += stager_.stagedDone();
+                break;
+            }
+            if (r == next ? next_ != Next::Held : held_(grid.cell(2, r)).isNull())
+                break;
+            ++lead;
+        }
+        ahead::nextPicturePool().setMaxThreadCount(ahead::bufferDecodeThreads(lead));
     } else {
         stager_.clear();
         // The picture after next waits partway on one thread while the

@@ -92,13 +92,7 @@ TRunForm::TRunForm(QWidget* parent)
     connect(Image1, &PictureView::painted, this, &TRunForm::pictureAreaPainted);
     ahead_ = std::make_unique<RunAhead>();
     ahead_->setHeldLookup([this](const QString& file) {
-        const qsizetype i = imagebuffer::find(BufferedStamps, file);
-        // A copy let go once shown: a later record of the same file shows
-        // the batch's next copy (TMainForm::FillImageBuffer).
-        for (qsizetype k = i; k >= 0 && k < std::min(BufferedPictures.size(), BufferedStamps.size()); ++k)
-            if (BufferedStamps[k].path == BufferedStamps[i].path && !BufferedPictures[k].isNull())
-                return BufferedPictures[k];
-        return QImage();
+        return imagebuffer::heldCopy(BufferedStamps, BufferedPictures, imagebuffer::find(BufferedStamps, file));
     });
     // Queued: the press that led here has its picture's request sent first.
     connect(ahead_.get(), &RunAhead::nextPictureReady, this, &TRunForm::offerNextPicture, Qt::QueuedConnection);

@@ -248,12 +248,9 @@ bool TMainForm::FillImageBuffer()
         if (hit >= 0 && pictures[hit].isNull() && !QFileInfo(file).isFile())
             hit = -1;
         if (hit >= 0) {
-            QImage picture = pictures[hit];
             // The same file loaded again later in the batch is the same
             // picture.
-            for (qsizetype i = hit + 1; picture.isNull() && i < pictures.size(); ++i)
-                if (stamps[i].path == stamps[hit].path)
-                    picture = pictures[i];
+            QImage picture = imagebuffer::heldCopy(stamps, pictures, hit);
             if (picture.isNull()) {
                 const LoadedPicture again = ahead::decodeForBuffer(file, RunForm->displaySize());
                 if (!again.ok()) {

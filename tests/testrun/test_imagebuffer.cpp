@@ -86,6 +86,24 @@ private slots:
         QCOMPARE(relative, 4);
     }
 
+    void aHeldCopyIsTheEntrysOwnOrTheBatchsNextOfTheSameFile()
+    {
+        // a, b, a, a: the first a let go once shown, the second a too.
+        QList<FileStamp> buffered;
+        for (const char* path : {"/p/a.jpg", "/p/b.jpg", "/p/a.jpg", "/p/a.jpg"})
+            buffered << FileStamp{QString::fromLatin1(path)};
+        QImage b(4, 4, QImage::Format_RGB32), a(4, 4, QImage::Format_RGB32);
+        b.fill(Qt::green);
+        a.fill(Qt::red);
+        const QList<QImage> pictures{QImage(), b, QImage(), a};
+        QCOMPARE(imagebuffer::heldCopy(buffered, pictures, 1), b);
+        QCOMPARE(imagebuffer::heldCopy(buffered, pictures, 0).cacheKey(), a.cacheKey());
+        QCOMPARE(imagebuffer::heldCopy(buffered, pictures, 2).cacheKey(), a.cacheKey());
+        // Every copy let go, or no entry at all.
+        QVERIFY(imagebuffer::heldCopy(buffered, {QImage(), b, QImage(), QImage()}, 0).isNull());
+        QVERIFY(imagebuffer::heldCopy(buffered, pictures, -1).isNull());
+    }
+
     void batchesFollowTheListInSteps()
     {
         // Size 10 from record 1: records 1-10 load at once (the first at
