@@ -177,9 +177,13 @@ private slots:
             phases << std::fmod(double(o.monoUs), period);
         std::sort(phases.begin(), phases.end());
         const double median = phases[phases.size() / 2];
+        // Distances on the period's circle: a phase just past a frame and
+        // one just before the next lie close together.
         QList<double> deviations;
-        for (double p : phases)
-            deviations << qAbs(p - median);
+        for (double p : phases) {
+            const double d = qAbs(p - median);
+            deviations << std::min(d, period - d);
+        }
         std::sort(deviations.begin(), deviations.end());
         QVERIFY2(deviations[deviations.size() / 2] < 1000.0, qPrintable(QString::number(deviations[deviations.size() / 2])));
         QVERIFY2(deviations[deviations.size() * 8 / 10] < 2000.0, qPrintable(QString::number(deviations[deviations.size() * 8 / 10])));

@@ -3,6 +3,7 @@
 #include "support/testmain.h"
 #include "testrun/builtinpicture.h"
 #include "testrun/pictureview.h"
+#include "testrun/runahead.h"
 #include "testrun/runevents.h"
 #include "presentation/presenter.h"
 #include "testrun/runsummary.h"
@@ -437,6 +438,11 @@ private slots:
         run.onRun([&](TRunForm& f) {
             QTRY_VERIFY(!f.clockAwaitsPaint());
             QCOMPARE(*f.StartTime, at(12, 0, 0, 210));
+            // The picture on screen is swapped for its refit at the window's
+            // size when that lands: the press comes once that one is painted
+            // too, or the reading would find a swap not yet drawn.
+            f.ahead().waitForRefits();
+            QTRY_COMPARE(paints.lastPainted, f.Image1->picture().cacheKey());
             run.clock->set({QTime(12, 0, 0, 680)});
             run.press();
             QCOMPARE(run.grid().cell(3, 1), QStringLiteral("0.470"));
