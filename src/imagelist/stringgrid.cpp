@@ -272,5 +272,31 @@ void StringGrid::setSelection(const GridRect& rect)
     const QItemSelection sel(model_->index(top - 1, 0), model_->index(bottom - 1, ColCount - 1));
     selectionModel()->setCurrentIndex(model_->index(top - 1, 1), QItemSelectionModel::NoUpdate);
     selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect);
-    scrollTo(model_->index(top - 1, 1));
+    if (!scrollAfterEvent_) {
+        scrollTo(model_->index(top - 1, 1));
+    } else if (!scrollPending_) {
+        scrollPending_ = true;
+        QMetaObject::invokeMethod(this, &StringGrid::scrollToSelection, Qt::QueuedConnection);
+    }
+}
+
+void StringGrid::setScrollAfterEvent(bool on)
+{
+    if (on == scrollAfterEvent_)
+        return;
+    scrollAfterEvent_ = on;
+    // The view's own scrolling on a new current cell would come first.
+    if (on) {
+        autoScrollBefore_ = hasAutoScroll();
+        setAutoScroll(false);
+    } else {
+        setAutoScroll(autoScrollBefore_);
+        scrollToSelection();
+    }
+}
+
+void StringGrid::scrollToSelection()
+{
+    scrollPending_ = false;
+    scrollTo(model_->index(selection().top - 1, 1));
 }

@@ -80,6 +80,10 @@ public:
     void setSelection(const GridRect& rect);
     // Selecting row r: columns 1 to 3, rows r to r.
     void selectRow(int r) { setSelection({1, r, ColCount - 1, r}); }
+    // While on (a test run), a new selection is scrolled into view once the
+    // event at hand has been handled, not at once: the run's next picture
+    // goes to the screen before the table moves behind it.
+    void setScrollAfterEvent(bool on);
 
     int colWidth(int col) const { return columnWidth(col); }
 
@@ -104,6 +108,11 @@ private:
     // The Filename column takes the width the other columns leave free.
     void fillWidth();
 
+    void scrollToSelection();
+
     GridModel* model_;
     PictureCheck* pictureCheck_;
+    bool scrollAfterEvent_ = false;
+    bool scrollPending_ = false;
+    bool autoScrollBefore_ = true;
 };

@@ -395,10 +395,16 @@ BatchStager::~BatchStager()
 void BatchStager::stage(const QStringList& files, const QSize& target, qsizetype room)
 {
     std::vector<std::shared_ptr<DecodeJob>> before = std::exchange(jobs_, {});
-    const qint64 budget = budget_ > 0 ? budget_ : machineStagingBudget();
-    const qsizetype count = target.isEmpty()
-        ? 0
-        : std::min({files.size(), qsizetype(stagingLimit(target, budget)), std::max<qsizetype>(room, 0)});
+    qsizetype count = 0;
+    if (!target.isEmpty() && !files.isEmpty() && room > 0) {
+        if (budget_ <= 0 && (machineBudget_ <= 0 || machineBudgetFile_ != files.front() || machineBudgetSize_ != target)) {
+            machineBudget_ = machineStagingBudget();
+            machineBudgetFile_ = files.front();
+            machineBudgetSize_ = target;
+        }
+        const qint64 budget = budget_ > 0 ? budget_ : machineBudget_;
+        count = std::min({files.size(), qsizetype(stagingLimit(target, budget)), room});
+    }
     for (qsizetype i = 0; i < count; ++i) {
         const FileStamp stamp = stampFile(files[i]);
         if (!stamp.exists)
@@ -530,6 +536,7 @@ void BatchStager::clear()
 {
     for (const auto& job : std::exchange(jobs_, {}))
         drop(job);
+    machineBudget_ = 0;
 }
 
 QImage BatchStager::readyFirst() const

@@ -121,6 +121,13 @@ void TMainForm::RunTest()
         // Each run starts with its clock stopped, so a time measured from a
         // picture of an earlier run never goes into this run's records.
         RunForm->StartTime.reset();
+        // The table follows the run behind its window once each picture is
+        // on its way, not before.
+        struct ScrollAfterEvent {
+            StringGrid& grid;
+            explicit ScrollAfterEvent(StringGrid& g) : grid(g) { grid.setScrollAfterEvent(true); }
+            ~ScrollAfterEvent() { grid.setScrollAfterEvent(false); }
+        } follow{*ImageList};
         RunForm->beginRun(ListFileName, order);
         // The selection is the run's position: a random order begins
         // wherever its permutation does.
@@ -132,6 +139,7 @@ void TMainForm::RunTest()
         // reported) before the run's own message.
         FillRestOfImageBuffer();
         RunForm->endRun();
+        ImageList->setScrollAfterEvent(false);
         // The operator learns which records have no time and why.
         QStringList sentences{QString::fromLatin1(kCompleted)};
         const RunTiming& timing = RunForm->timing();

@@ -162,6 +162,38 @@ private slots:
         QVERIFY(marked(app.grid(), 100'000));
         QVERIFY(app.grid().pictureCheck().checkedRows() < 400);
     }
+
+    // During a run the table moves to the new record once the event at hand
+    // is handled; otherwise, and after the run, at once.
+    void selectionScrolledAfterTheEventDuringARun()
+    {
+        AppFixture app;
+        app.create();
+        QList<QPair<QString, QString>> records;
+        for (int i = 0; i < 300; ++i)
+            records.append({QString(), QStringLiteral("/no/such/%1.jpg").arg(i)});
+        app.setRecords(records);
+        app.main().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app.main()));
+        StringGrid& grid = app.grid();
+        const auto inView = [&](int row) {
+            return grid.viewport()->rect().contains(grid.visualRect(grid.model()->index(row - 1, 1)));
+        };
+        QVERIFY(!inView(250));
+        grid.setScrollAfterEvent(true);
+        grid.selectRow(250);
+        QCOMPARE(grid.selection().top, 250);
+        QVERIFY(!inView(250));
+        QTRY_VERIFY(inView(250));
+        // Turned off with a move still due: the table is there at once.
+        grid.selectRow(3);
+        QVERIFY(!inView(3));
+        grid.setScrollAfterEvent(false);
+        QVERIFY(inView(3));
+        grid.selectRow(280);
+        QVERIFY(inView(280));
+        QVERIFY(grid.hasAutoScroll());
+    }
 };
 
 FLICKMARROW_TEST(TestGridDisplay)
