@@ -44,4 +44,19 @@ std::optional<double> refreshMs(const std::deque<FrameStamp>& frames, quint64 lo
     return use[use.size() / 2] / 1000.0;
 }
 
+std::optional<double> refreshMs(const std::deque<FrameStamp>& presented, const std::deque<FrameStamp>& notified,
+                                quint64 longStep)
+{
+    const auto span = [](const std::deque<FrameStamp>& frames) -> quint64 {
+        return frames.size() < 2 || frames.back().frame <= frames.front().frame
+            ? 0
+            : frames.back().frame - frames.front().frame;
+    };
+    const std::optional<double> fromPresented = refreshMs(presented, longStep);
+    const std::optional<double> fromNotified = refreshMs(notified, longStep);
+    if (!fromPresented || !fromNotified)
+        return fromPresented ? fromPresented : fromNotified;
+    return span(presented) >= span(notified) ? fromPresented : fromNotified;
+}
+
 } // namespace onsetrules

@@ -50,4 +50,12 @@ struct FrameStamp {
 // frames the step spans). None with fewer than two frames.
 std::optional<double> refreshMs(const std::deque<FrameStamp>& frames, quint64 longStep = 10);
 
+// The refresh period from two kinds of report kept apart: frames that showed
+// pictures, and notices of frames asked for alone. A busy virtual server can
+// stamp a notice and a picture shown at the same frame tens of milliseconds
+// apart, so a step from one kind to the other is no measure of the period.
+// Of the two, the one spanning more frames is taken.
+std::optional<double> refreshMs(const std::deque<FrameStamp>& presented, const std::deque<FrameStamp>& notified,
+                                quint64 longStep = 10);
+
 } // namespace onsetrules

@@ -252,7 +252,7 @@ Method X11Presenter::method() const
 
 std::optional<double> X11Presenter::refreshMs() const
 {
-    return onsetrules::refreshMs(frames_);
+    return onsetrules::refreshMs(frames_, notified_);
 }
 
 int X11Presenter::pixmapsHeld() const
@@ -503,12 +503,13 @@ void X11Presenter::handleEvent(const void* raw)
     completed(done->serial, done->kind, done->mode, done->ust, done->msc);
 }
 
-void X11Presenter::noteFrame(quint64 ust, quint64 msc)
+void X11Presenter::noteFrame(quint64 ust, quint64 msc, bool notice)
 {
-    if (frames_.empty() || (msc > frames_.back().frame && qint64(ust) > frames_.back().shownUs)) {
-        frames_.push_back({msc, qint64(ust)});
-        if (frames_.size() > kPeriodSamples + 1)
-            frames_.pop_front();
+    std::deque<onsetrules::FrameStamp>& frames = notice ? notified_ : frames_;
+    if (frames.empty() || (msc > frames.back().frame && qint64(ust) > frames.back().shownUs)) {
+        frames.push_back({msc, qint64(ust)});
+        if (frames.size() > kPeriodSamples + 1)
+            frames.pop_front();
     }
     if (!lastMsc_ || msc >= *lastMsc_) {
         lastMsc_ = msc;
@@ -521,7 +522,7 @@ void X11Presenter::completed(quint32 serial, quint8 kind, quint8 mode, quint64 u
     const qint64 receivedUs = monotonicUs();
     if (kind == XCB_PRESENT_COMPLETE_KIND_NOTIFY_MSC) {
         const bool first = !lastMsc_;
-        noteFrame(ust, msc);
+        noteFrame(ust, msc, true);
         // One more frame gives a first refresh period, a second a second
         // later one that no early stamp's lateness can spoil before the
         // subject's first press.
@@ -541,7 +542,7 @@ void X11Presenter::completed(quint32 serial, quint8 kind, quint8 mode, quint64 u
         timeouts_->stop();
     const bool skipped = mode == XCB_PRESENT_COMPLETE_MODE_SKIP;
     if (!skipped)
-        noteFrame(ust, msc);
+        noteFrame(ust, msc, false);
     if (!request.id)
         return;
     if (refreshWanted_) {

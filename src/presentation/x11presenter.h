@@ -78,7 +78,8 @@ private:
     void readEvents();
     void handleEvent(const void* event);
     void completed(quint32 serial, quint8 kind, quint8 mode, quint64 ust, quint64 msc);
-    void noteFrame(quint64 ust, quint64 msc);
+    // A frame reported by a presentation, or by a notice asked for alone.
+    void noteFrame(quint64 ust, quint64 msc, bool notice);
     void failAll(const QString& reason);
     void giveUp(const QString& reason);
     // The area as it stands, uploaded (or the prepared upload, if it is that).
@@ -121,7 +122,8 @@ private:
 
     std::optional<quint64> lastMsc_;
     qint64 lastUst_ = 0;
-    std::deque<onsetrules::FrameStamp> frames_; // recent frames seen, in order
+    std::deque<onsetrules::FrameStamp> frames_;   // recent frames that showed pictures, in order
+    std::deque<onsetrules::FrameStamp> notified_; // recent frames noticed alone, in order
 
     // After the connection broke: the toolkit paints again.
     std::unique_ptr<PaintPresenter> fallback_;

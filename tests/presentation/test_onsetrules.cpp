@@ -108,6 +108,49 @@ private slots:
         QVERIFY(period);
         QVERIFY2(qAbs(*period - expectedMs) <= toleranceMs, qPrintable(QString::number(*period)));
     }
+
+    // Frames that showed pictures and frames noticed alone, each with its
+    // stamps' lateness; the period from either kind, never a step between.
+    void refreshPeriodFromTwoKinds_data()
+    {
+        QTest::addColumn<QList<quint64>>("presented");
+        QTest::addColumn<QList<qint64>>("presentedLateUs");
+        QTest::addColumn<QList<quint64>>("notified");
+        QTest::addColumn<QList<qint64>>("notifiedLateUs");
+        QTest::addColumn<double>("expectedMs");
+        QTest::newRow("a notice and a picture of one frame stamped 29 ms apart")
+            << QList<quint64>{101, 128} << QList<qint64>{29'000, 29'000} << QList<quint64>{100, 101}
+            << QList<qint64>{0, 0} << 16.667;
+        QTest::newRow("the notices span more frames")
+            << QList<quint64>{101, 104} << QList<qint64>{0, 3'000} << QList<quint64>{100, 101, 160}
+            << QList<qint64>{0, 0, 0} << 16.667;
+        QTest::newRow("pictures only") << QList<quint64>{100, 130} << QList<qint64>{0, 0} << QList<quint64>{}
+                                       << QList<qint64>{} << 16.667;
+        QTest::newRow("one notice only") << QList<quint64>{} << QList<qint64>{} << QList<quint64>{100}
+                                         << QList<qint64>{0} << -1.0;
+    }
+    void refreshPeriodFromTwoKinds()
+    {
+        QFETCH(QList<quint64>, presented);
+        QFETCH(QList<qint64>, presentedLateUs);
+        QFETCH(QList<quint64>, notified);
+        QFETCH(QList<qint64>, notifiedLateUs);
+        QFETCH(double, expectedMs);
+        const auto stamps = [](const QList<quint64>& frames, const QList<qint64>& lateUs) {
+            std::deque<onsetrules::FrameStamp> seen;
+            for (qsizetype i = 0; i < frames.size(); ++i)
+                seen.push_back({frames[i], qint64(double(frames[i]) * 16'666.67) + lateUs[i]});
+            return seen;
+        };
+        const std::optional<double> period
+            = onsetrules::refreshMs(stamps(presented, presentedLateUs), stamps(notified, notifiedLateUs));
+        if (expectedMs < 0) {
+            QVERIFY(!period);
+            return;
+        }
+        QVERIFY(period);
+        QVERIFY2(qAbs(*period - expectedMs) <= 0.05, qPrintable(QString::number(*period)));
+    }
 };
 FLICKMARROW_TEST(TestOnsetRules)
 
