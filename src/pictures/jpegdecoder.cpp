@@ -3,6 +3,7 @@
 // row scaled down to it as it comes; a file is read in pieces as the decoder
 // asks for them. So a load holds little more than the picture it makes.
 #include "pictures/decodegate.h"
+#include "pictures/stepaside.h"
 #include "pictures/picturedecoders.h"
 #include "pictures/rowscaler.h"
 
@@ -233,6 +234,7 @@ bool decodeRows(JpegJob* job, unsigned char* rows, qsizetype stride, RowFeed* fe
             feed->add();
         if (gate && !gate->pass(c.output_scanline, c.output_height))
             return stopped(job);
+        stepaside::atRow();
     }
     jpeg_finish_decompress(&c);
     return true;

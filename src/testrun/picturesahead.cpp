@@ -1,6 +1,7 @@
 #include "testrun/picturesahead.h"
 
 #include "common/tsanannotations.h"
+#include "pictures/stepaside.h"
 #include "testrun/pictureview.h"
 
 #include <QThread>
@@ -34,6 +35,7 @@ void submit(QThreadPool* pool, const std::shared_ptr<DecodeJob>& job, const Deco
             FLICKMARROW_HANDOFF_RECEIVE(&queued);
             if (yield)
                 yieldToThePresentation();
+            const pictures::stepaside::BackgroundScope background;
             if (job->claim())
                 job->run(decoder);
         },
@@ -240,6 +242,9 @@ bool DecodeJob::finished() const
 
 Decoded DecodeJob::wait() const
 {
+    // A press may be waiting for this one: nothing steps aside for it.
+    if (!finished())
+        pictures::stepaside::release();
     QMutexLocker lock(&mutex_);
     while (!finished_) {
         FLICKMARROW_WAIT_BEGIN(&mutex_);

@@ -1,6 +1,7 @@
 #include "testrun/runahead.h"
 
 #include "common/tsanannotations.h"
+#include "pictures/stepaside.h"
 #include "testrun/imagebuffer.h"
 #include "testrun/records.h"
 
@@ -163,6 +164,7 @@ void RunAhead::refit(const QList<QImage>& pictures, const QList<FileStamp>& stam
         QFuture<void> running = QtConcurrent::run(&ahead::backgroundPool(), [this, i, held, stamp, target, done] {
             FLICKMARROW_HANDOFF_RECEIVE(&refitStarted);
             ahead::yieldToThePresentation();
+            const pictures::stepaside::BackgroundScope background;
             const QImage fitted = ahead::refitPicture(held, stamp, target);
             // This object outlives the work (its destructor waits), and a
             // call queued for it goes when it goes.
@@ -193,6 +195,7 @@ void RunAhead::clear()
 
 void RunAhead::waitForRefits()
 {
+    pictures::stepaside::release();
     refits_.waitForFinished();
     FLICKMARROW_HANDOFF_RECEIVE(&refits_);
     refits_.clearFutures();

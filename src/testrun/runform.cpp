@@ -4,6 +4,7 @@
 #include "app/windows.h"
 #include "media/runmedia.h"
 #include "pictures/filestamp.h"
+#include "pictures/stepaside.h"
 #include "presentation/paintpresenter.h"
 #include "presentation/presenter.h"
 #include "testrun/builtinpicture.h"
@@ -245,6 +246,12 @@ void TRunForm::pictureNotShown(runevents::Response response)
 
 void TRunForm::Image1Click(quint64 timestamp)
 {
+    // Decoding for later pictures steps aside until this press's picture
+    // is out.
+    pictures::stepaside::begin();
+    const struct Out {
+        ~Out() { pictures::stepaside::end(); }
+    } out;
     timing_->press(timestamp);
 }
 

@@ -1,0 +1,38 @@
+#pragma once
+
+// While a press is turned into the next picture on screen, decoding for
+// pictures wanted later steps aside: a decode on a background thread pauses
+// at its next row until that picture is out, so that the press has the
+// machine's cores (and caches) to itself. Nothing waits long on it: a pause
+// ends when the picture is out, when anyone starts waiting for a decode (the
+// press may need one), and in any case kLongestPauseMs after it began.
+namespace pictures::stepaside {
+
+constexpr int kLongestPauseMs = 20;
+
+// On the GUI thread: a press is being handled, and its picture is out.
+void begin();
+void end();
+// Someone waits for a decode: nothing pauses until the next begin().
+void release();
+
+// Marks the thread it is made on as a background decoding thread while it
+// lives; only such threads pause.
+class BackgroundScope {
+public:
+    BackgroundScope();
+    ~BackgroundScope();
+    BackgroundScope(const BackgroundScope&) = delete;
+    BackgroundScope& operator=(const BackgroundScope&) = delete;
+
+private:
+    bool previous_;
+};
+
+// Called by a decoder between rows: pauses while asked, on a background
+// thread only. True when it paused.
+bool atRow();
+// How many decodes are paused right now.
+int pausedNow();
+
+} // namespace pictures::stepaside
