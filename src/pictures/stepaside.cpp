@@ -15,7 +15,8 @@ thread_local bool background = false;
 std::atomic<bool> asked{false};
 std::mutex mutex;
 std::condition_variable changed;
-Clock::time_point askedAt; // guarded by mutex
+Clock::time_point askedAt;        // guarded by mutex
+unsigned long long lastTicket = 0; // guarded by mutex
 std::atomic<int> paused{0};
 
 void stop()
@@ -28,22 +29,28 @@ void stop()
 }
 } // namespace
 
-void begin()
+unsigned long long begin()
 {
     std::lock_guard lock(mutex);
     askedAt = Clock::now();
     asked.store(true, std::memory_order_release);
+    return ++lastTicket;
 }
 
-void end()
+void end(unsigned long long ticket)
 {
-    if (asked.load(std::memory_order_acquire))
-        stop();
+    {
+        std::lock_guard lock(mutex);
+        if (ticket != lastTicket)
+            return;
+    }
+    release();
 }
 
 void release()
 {
-    end();
+    if (asked.load(std::memory_order_acquire))
+        stop();
 }
 
 BackgroundScope::BackgroundScope() : previous_(background)

@@ -9,10 +9,15 @@
 namespace pictures::stepaside {
 
 constexpr int kLongestPauseMs = 20;
+// After a picture was handed to the display server, the server still copies
+// it to the screen: the pause lasts this much longer.
+constexpr int kAfterPictureMs = 4;
 
-// On the GUI thread: a press is being handled, and its picture is out.
-void begin();
-void end();
+// On the GUI thread: a press is being handled (begin gives its ticket), and
+// its picture is out. An end for an earlier press than the last begun does
+// nothing.
+unsigned long long begin();
+void end(unsigned long long ticket);
 // Someone waits for a decode: nothing pauses until the next begin().
 void release();
 

@@ -247,11 +247,15 @@ void TRunForm::pictureNotShown(runevents::Response response)
 void TRunForm::Image1Click(quint64 timestamp)
 {
     // Decoding for later pictures steps aside until this press's picture
-    // is out.
-    pictures::stepaside::begin();
+    // is on screen.
+    const unsigned long long ticket = pictures::stepaside::begin();
     const struct Out {
-        ~Out() { pictures::stepaside::end(); }
-    } out;
+        unsigned long long ticket;
+        ~Out()
+        {
+            QTimer::singleShot(pictures::stepaside::kAfterPictureMs, [t = ticket] { pictures::stepaside::end(t); });
+        }
+    } out{ticket};
     timing_->press(timestamp);
 }
 

@@ -19,7 +19,7 @@ using Clock = std::chrono::steady_clock;
 class TestStepAside : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { stepaside::end(); }
+    void cleanup() { stepaside::release(); }
 
     void pausesUntilThePictureIsOut_data()
     {
@@ -30,7 +30,7 @@ private slots:
     void pausesUntilThePictureIsOut()
     {
         QFETCH(bool, byWaiter);
-        stepaside::begin();
+        const unsigned long long ticket = stepaside::begin();
         // The thread handling the press never pauses itself.
         QVERIFY(!stepaside::atRow());
         const Clock::time_point begun = Clock::now();
@@ -45,10 +45,16 @@ private slots:
         });
         while (!passed && stepaside::pausedNow() == 0)
             std::this_thread::yield();
+        // The end of an earlier press leaves this one's pause as it is.
+        stepaside::end(ticket - 1);
+        const int pausedAfterAnEarlierEnd = stepaside::pausedNow();
+        const bool soonAfterBegin = Clock::now() - begun < std::chrono::milliseconds(stepaside::kLongestPauseMs / 2);
         const Clock::time_point endedAt = Clock::now();
-        byWaiter ? stepaside::release() : stepaside::end();
+        byWaiter ? stepaside::release() : stepaside::end(ticket);
         worker.join();
         QVERIFY(paused);
+        if (soonAfterBegin)
+            QCOMPARE(pausedAfterAnEarlierEnd, 1);
         // Held until then, unless the machine was so slow that the pause ran
         // out first.
         QVERIFY(passedAt >= endedAt || passedAt - begun >= std::chrono::milliseconds(stepaside::kLongestPauseMs));
@@ -96,7 +102,7 @@ private slots:
             std::this_thread::yield();
         }
         const bool pausedMidway = !done && stepaside::pausedNow() == 1;
-        stepaside::end();
+        stepaside::release();
         worker.join();
         QVERIFY(pausedMidway);
         QVERIFY2(loaded.ok(), qPrintable(loaded.error));
