@@ -1,6 +1,7 @@
 #include "pictures/pictureloader.h"
 #include "pictures/picturedecoders.h"
 #include "pictures/decodegate.h"
+#include "pictures/stepaside.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -139,6 +140,7 @@ LoadedPicture decodePicture(QByteArrayView data, Format format, const QSize& tar
 LoadedPicture loadPicture(const QString& path, const QSize& target)
 {
     using namespace pictures;
+    stepaside::decodingHere();
     const QFileInfo info(path);
     const Format format = formatFromExtension(info.suffix());
     if (format == Format::Unknown)

@@ -53,6 +53,12 @@ void release()
         stop();
 }
 
+void decodingHere()
+{
+    if (!background)
+        release();
+}
+
 BackgroundScope::BackgroundScope() : previous_(background)
 {
     background = true;
@@ -63,10 +69,10 @@ BackgroundScope::~BackgroundScope()
     background = previous_;
 }
 
-bool atRow()
+Pause atRow()
 {
     if (!background || !asked.load(std::memory_order_acquire))
-        return false;
+        return Pause::None;
     std::unique_lock lock(mutex);
     const Clock::time_point until = askedAt + std::chrono::milliseconds(kLongestPauseMs);
     ++paused;
@@ -77,8 +83,9 @@ bool atRow()
         asked.store(false, std::memory_order_release);
         lock.unlock();
         changed.notify_all();
+        return Pause::RanOut;
     }
-    return true;
+    return Pause::Ended;
 }
 
 int pausedNow()

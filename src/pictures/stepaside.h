@@ -20,6 +20,10 @@ unsigned long long begin();
 void end(unsigned long long ticket);
 // Someone waits for a decode: nothing pauses until the next begin().
 void release();
+// A picture is about to be decoded on this thread: on any but a background
+// thread (the press's own, when its picture was not ready), nothing pauses
+// any more for this press, since it waits for a decode either way.
+void decodingHere();
 
 // Marks the thread it is made on as a background decoding thread while it
 // lives; only such threads pause.
@@ -35,8 +39,9 @@ private:
 };
 
 // Called by a decoder between rows: pauses while asked, on a background
-// thread only. True when it paused.
-bool atRow();
+// thread only. Says whether it paused, and how the pause ended.
+enum class Pause { None, Ended, RanOut };
+Pause atRow();
 // How many decodes are paused right now.
 int pausedNow();
 

@@ -23,23 +23,27 @@ private slots:
 
     void pausesUntilThePictureIsOut_data()
     {
-        QTest::addColumn<bool>("byWaiter");
-        QTest::newRow("the picture is out") << false;
-        QTest::newRow("a decode is waited for") << true;
+        QTest::addColumn<int>("how");
+        QTest::newRow("the picture is out") << 0;
+        QTest::newRow("a decode is waited for") << 1;
+        QTest::newRow("the press's own thread decodes") << 2;
     }
     void pausesUntilThePictureIsOut()
     {
-        QFETCH(bool, byWaiter);
+        QFETCH(int, how);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("a.jpg"));
+        QVERIFY(fixtures::writeFile(path, fixtures::jpeg(fixtures::noisy(64, 48))));
         const unsigned long long ticket = stepaside::begin();
         // The thread handling the press never pauses itself.
-        QVERIFY(!stepaside::atRow());
+        QCOMPARE(stepaside::atRow(), stepaside::Pause::None);
         const Clock::time_point begun = Clock::now();
         std::atomic<bool> passed{false};
-        bool paused = false;
+        stepaside::Pause pause = stepaside::Pause::None;
         Clock::time_point passedAt;
         std::thread worker([&] {
             const stepaside::BackgroundScope background;
-            paused = stepaside::atRow();
+            pause = stepaside::atRow();
             passedAt = Clock::now();
             passed = true;
         });
@@ -50,14 +54,22 @@ private slots:
         const int pausedAfterAnEarlierEnd = stepaside::pausedNow();
         const bool soonAfterBegin = Clock::now() - begun < std::chrono::milliseconds(stepaside::kLongestPauseMs / 2);
         const Clock::time_point endedAt = Clock::now();
-        byWaiter ? stepaside::release() : stepaside::end(ticket);
+        if (how == 0)
+            stepaside::end(ticket);
+        else if (how == 1)
+            stepaside::release();
+        else
+            QVERIFY(loadPicture(path, QSize(32, 24)).ok());
         worker.join();
-        QVERIFY(paused);
+        QVERIFY(pause != stepaside::Pause::None);
+        // Held until then, and ended by it, unless the machine was so slow
+        // that the pause ran out first.
+        if (endedAt - begun < std::chrono::milliseconds(stepaside::kLongestPauseMs)) {
+            QCOMPARE(pause, stepaside::Pause::Ended);
+            QVERIFY(passedAt >= endedAt);
+        }
         if (soonAfterBegin)
             QCOMPARE(pausedAfterAnEarlierEnd, 1);
-        // Held until then, unless the machine was so slow that the pause ran
-        // out first.
-        QVERIFY(passedAt >= endedAt || passedAt - begun >= std::chrono::milliseconds(stepaside::kLongestPauseMs));
         QCOMPARE(stepaside::pausedNow(), 0);
     }
 
@@ -68,16 +80,18 @@ private slots:
         stepaside::begin();
         const Clock::time_point begun = Clock::now();
         Clock::time_point firstPassed;
-        bool pausedAgain = true;
+        stepaside::Pause first = stepaside::Pause::None;
+        stepaside::Pause again = stepaside::Pause::Ended;
         std::thread worker([&] {
             const stepaside::BackgroundScope background;
-            stepaside::atRow();
+            first = stepaside::atRow();
             firstPassed = Clock::now();
-            pausedAgain = stepaside::atRow();
+            again = stepaside::atRow();
         });
         worker.join();
+        QCOMPARE(first, stepaside::Pause::RanOut);
         QVERIFY(firstPassed - begun >= std::chrono::milliseconds(stepaside::kLongestPauseMs));
-        QVERIFY(!pausedAgain);
+        QCOMPARE(again, stepaside::Pause::None);
     }
 
     // A JPEG decoded on a background thread stops between its rows while a
