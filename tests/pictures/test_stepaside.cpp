@@ -111,11 +111,12 @@ private slots:
         });
         // Asked again and again, so that no pause runs out before the
         // decoder's first row, however slow the machine.
-        while (!done && stepaside::pausedNow() == 0) {
+        bool pausedMidway = false;
+        while (!done && !pausedMidway) {
             stepaside::begin();
+            pausedMidway = stepaside::pausedNow() == 1;
             std::this_thread::yield();
         }
-        const bool pausedMidway = !done && stepaside::pausedNow() == 1;
         stepaside::release();
         worker.join();
         QVERIFY(pausedMidway);
