@@ -88,7 +88,10 @@ public:
 bool isBuiltInPicture(const QImage& shown)
 {
     const QImage builtIn = screenReady(builtInPicture());
-    if (shown.isNull() || fitRect(builtIn.size(), shown.size()).size() != shown.size()) {
+    // The picture may be the window's refit of it, fitted into the area
+    // rather than into its own size: a pixel of rounding either way.
+    const QSize fitted = shown.isNull() ? QSize() : fitRect(builtIn.size(), shown.size()).size();
+    if (shown.isNull() || qAbs(fitted.width() - shown.width()) > 1 || qAbs(fitted.height() - shown.height()) > 1) {
         qWarning() << "shown picture of size" << shown.size() << "is not the built-in picture's shape";
         return false;
     }
