@@ -286,13 +286,9 @@ void StringGrid::setScrollAfterEvent(bool on)
         return;
     scrollAfterEvent_ = on;
     // The view's own scrolling on a new current cell would come first.
-    if (on) {
-        autoScrollBefore_ = hasAutoScroll();
-        setAutoScroll(false);
-    } else {
-        setAutoScroll(autoScrollBefore_);
+    setAutoScroll(!on);
+    if (!on)
         scrollToSelection();
-    }
 }
 
 void StringGrid::scrollToSelection()

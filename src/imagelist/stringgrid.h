@@ -114,5 +114,4 @@ private:
     PictureCheck* pictureCheck_;
     bool scrollAfterEvent_ = false;
     bool scrollPending_ = false;
-    bool autoScrollBefore_ = true;
 };

@@ -402,10 +402,9 @@ void BatchStager::stage(const QStringList& files, const QSize& target, qsizetype
     std::vector<std::shared_ptr<DecodeJob>> before = std::exchange(jobs_, {});
     qsizetype count = 0;
     if (!target.isEmpty() && !files.isEmpty() && room > 0) {
-        if (budget_ <= 0 && (machineBudget_ <= 0 || machineBudgetFile_ != files.front() || machineBudgetSize_ != target)) {
+        if (budget_ <= 0 && (machineBudget_ <= 0 || machineBudgetFile_ != files.front())) {
             machineBudget_ = machineStagingBudget();
             machineBudgetFile_ = files.front();
-            machineBudgetSize_ = target;
         }
         const qint64 budget = budget_ > 0 ? budget_ : machineBudget_;
         count = std::min({files.size(), qsizetype(stagingLimit(target, budget)), room});

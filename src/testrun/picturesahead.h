@@ -282,12 +282,11 @@ private:
     QThreadPool* pool_;
     QThreadPool* restPool_;
     qint64 budget_;
-    // The machine's budget as read for the batch staged (its first file and
-    // size): a run stages the same batch again after every press, and
-    // reading the machine's memory each time would cost every press.
+    // The machine's budget as read for the batch staged (by its first file):
+    // a run stages the same batch again after every press, and reading the
+    // machine's memory each time would cost every press.
     qint64 machineBudget_ = 0;
     QString machineBudgetFile_;
-    QSize machineBudgetSize_;
     std::shared_ptr<ReadyNotice> notice_;
     std::vector<std::shared_ptr<DecodeJob>> jobs_;
     std::deque<std::shared_ptr<DecodeJob>> rest_;

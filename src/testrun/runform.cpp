@@ -247,16 +247,10 @@ void TRunForm::pictureNotShown(runevents::Response response)
 void TRunForm::Image1Click(quint64 timestamp)
 {
     // Decoding for later pictures steps aside until this press's picture
-    // is on screen.
+    // is on screen (should the press throw, the pause runs out by itself).
     const unsigned long long ticket = pictures::stepaside::begin();
-    const struct Out {
-        unsigned long long ticket;
-        ~Out()
-        {
-            QTimer::singleShot(pictures::stepaside::kAfterPictureMs, [t = ticket] { pictures::stepaside::end(t); });
-        }
-    } out{ticket};
     timing_->press(timestamp);
+    QTimer::singleShot(pictures::stepaside::kAfterPictureMs, [ticket] { pictures::stepaside::end(ticket); });
 }
 
 void TRunForm::NextImage()

@@ -139,7 +139,6 @@ void TMainForm::RunTest()
         // reported) before the run's own message.
         FillRestOfImageBuffer();
         RunForm->endRun();
-        ImageList->setScrollAfterEvent(false);
         // The operator learns which records have no time and why.
         QStringList sentences{QString::fromLatin1(kCompleted)};
         const RunTiming& timing = RunForm->timing();

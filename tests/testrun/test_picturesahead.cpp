@@ -5,6 +5,7 @@
 #include "app/mainform.h"
 #include "app/windows.h"
 #include "support/testmain.h"
+#include "pictures/stepaside.h"
 #include "settings/optionsform.h"
 #include "testrun/pictureview.h"
 #include "imagelist/stringgrid.h"
@@ -24,6 +25,7 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
 
@@ -258,6 +260,41 @@ private slots:
         QCOMPARE(calls->load(), 1);
         QCOMPARE(preparer.counts().waited, 1);
         QCOMPARE(preparer.counts().used, 1);
+    }
+
+    // A decode ahead steps aside while a press is handled; a press that
+    // needs it ends the pause by waiting for it rather than waiting the
+    // pause out.
+    void aPressWaitingForADecodeEndsItsPause()
+    {
+        using namespace pictures;
+        using Clock = std::chrono::steady_clock;
+        QTemporaryDir dir;
+        const QString file = writePicture(dir.filePath("p.bmp"), Qt::red);
+        QThreadPool pool;
+        auto pause = std::make_shared<std::atomic<int>>(-1);
+        PicturePreparer preparer(
+            [pause](const QString& f, const QSize& t) {
+                // Where a JPEG's rows would step aside.
+                *pause = int(stepaside::atRow());
+                return decodeForScreen(f, t);
+            },
+            &pool);
+        const unsigned long long ticket = stepaside::begin();
+        const Clock::time_point begun = Clock::now();
+        preparer.prepare(file, kArea);
+        QVERIFY(spinUntil([&] { return stepaside::pausedNow() == 1 || *pause >= 0; }));
+        const Clock::time_point taken = Clock::now();
+        const LoadedPicture picture = preparer.take(file, kArea);
+        stepaside::end(ticket);
+        QVERIFY(picture.ok());
+        // Decoded ahead on a thread that steps aside, and let go by the
+        // take unless the machine was too slow for the pause to last.
+        QVERIFY(*pause != int(stepaside::Pause::None));
+        if (taken - begun < std::chrono::milliseconds(stepaside::kLongestPauseMs)) {
+            QCOMPARE(*pause, int(stepaside::Pause::Ended));
+            QCOMPARE(preparer.counts().waited, 1);
+        }
     }
 
     void pressBeforeTheDecodeStartedDecodesOnce()
