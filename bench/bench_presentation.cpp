@@ -11,7 +11,8 @@
 #include "benchsupport.h"
 #include "presentation/paintpresenter.h"
 #include "presentation/presenter.h"
-#include "testrun/pictureview.h"
+#include "presentation/presenters.h"
+#include "presentation/pictureview.h"
 
 #include <QElapsedTimer>
 #include <QPainter>

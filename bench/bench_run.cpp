@@ -15,7 +15,7 @@
 #include "common/dialogs.h"
 #include "pictures/pictureloader.h"
 #include "settings/optionsform.h"
-#include "testrun/pictureview.h"
+#include "presentation/pictureview.h"
 #include "testrun/runahead.h"
 #include "testrun/runclock.h"
 #include "testrun/runform.h"

@@ -9,7 +9,7 @@
 #ifdef FLICKMARROW_WAYLAND
 #include "presentation/waylandpresenter.h"
 #endif
-#include "testrun/pictureview.h"
+#include "presentation/pictureview.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

@@ -6,15 +6,18 @@
 #include "app/windows.h"
 #include "common/dialogs.h"
 #include "common/workingdir.h"
+#include "imagelist/listdocument.h"
 #include "imagelist/listrules.h"
+#include "media/videofiles.h"
 #include "imagelist/picturecheck.h"
 #include "presentation/displaycheckwindow.h"
 #include "results/resultscommands.h"
 #include "settings/optionsform.h"
-#include "testrun/mergelogs.h"
+#include "results/mergecommand.h"
 #include "testrun/participant.h"
 #include "testrun/runorder.h"
 #include "testrun/runlog.h"
+#include "results/resultsfolder.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -38,7 +41,7 @@ const char* const kOptionError = "Error saving option!";
 } // namespace
 
 TMainForm::TMainForm(Dialogs& dialogs, const QString& appDir)
-    : dialogs_(dialogs)
+    : document_(new ListDocument(this)), dialogs_(dialogs)
 {
     setWindowTitle(QStringLiteral("Flickmarrow"));
     resize(640, 480);
@@ -48,7 +51,7 @@ TMainForm::TMainForm(Dialogs& dialogs, const QString& appDir)
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    ImageList = new StringGrid(central);
+    ImageList = new StringGrid(central, document_);
     ImageList->setObjectName(QStringLiteral("ImageList"));
     bufferDisplay = new QPlainTextEdit(central);
     bufferDisplay->setObjectName(QStringLiteral("bufferDisplay"));
@@ -86,6 +89,11 @@ TMainForm::TMainForm(Dialogs& dialogs, const QString& appDir)
 
     AppDir = appDir;
     FormCreate();
+}
+
+bool TMainForm::IsVideoFile(const QString& fileName)
+{
+    return isVideoFile(fileName);
 }
 
 void TMainForm::setStatus(const QString& text)

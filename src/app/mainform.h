@@ -1,6 +1,5 @@
 #pragma once
 #include "imagelist/stringgrid.h"
-#include "pictures/filestamp.h"
 #include "settings/options.h"
 
 #include <QMainWindow>
@@ -15,9 +14,13 @@ class QStatusBar;
 class StatusLine;
 
 // The main window: the image list, the buffer display, the status line and
-// the menu. It owns the document (the grid) and the stored options.
+// the menu. It owns the list document (shown by the grid) and the stored
+// options.
 class TMainForm : public QMainWindow {
     Q_OBJECT
+    // First, so that the names below refer to it.
+    ListDocument* document_;
+
 public:
     // `appDir`: the program's folder with a trailing '/'; empty means the
     // folder of the running program.
@@ -62,7 +65,9 @@ public:
     // The seven stored options (Delimiter, Quoting, PlayMedia, MediaInterval,
     // MediaFile, UseBuffer, BufferSize).
     Options options;
-    QString ListFileName;
+    // The list's rows, file name and current record.
+    ListDocument& document() const { return *document_; }
+    QString& ListFileName = document_->ListFileName;
     QString ConfigFileName;
     QString AppDir;
 
@@ -108,7 +113,8 @@ public:
     // Takes the rest of the batch FillImageBuffer began into the buffer, in
     // order, as far as it is decoded (it is decoded in the background), and
     // at least its next `needed` pictures (all when negative), decoding
-    // them now if need be. Lists the batch once all of it is in.
+    // them now if need be. Lists the batch once all of it is in. These are
+    // the run session's (testrun/runsession.h).
     void FillRestOfImageBuffer(qsizetype needed = -1);
     // Lets the rest of a batch go (a miss, or a picture of it that failed).
     void dropBufferRest();
@@ -152,8 +158,4 @@ private:
 
     Dialogs& dialogs_;
     StatusLine* statusLabel_ = nullptr;
-    // The files of a batch still to be taken after its first picture, and
-    // the files they name (for the lookup).
-    QStringList bufferRest_;
-    QList<FileStamp> bufferRestStamps_;
 };

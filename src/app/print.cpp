@@ -3,7 +3,7 @@
 #include "common/dialogs.h"
 #include "imagelist/listrules.h"
 #include "printing/printercanvas.h"
-#include "printing/printlist.h"
+#include "app/printlist.h"
 #include "printing/printtable.h"
 
 #include <QPrinter>

@@ -5,11 +5,12 @@
 #include "imagelist/stringgrid.h"
 #include "imagelist/labelform.h"
 #include "settings/optionsform.h"
-#include "testrun/runahead.h"
 #include "testrun/runform.h"
+#include "testrun/runsession.h"
 #include "testrun/runlog.h"
 
 #include <QEvent>
+#include <QPlainTextEdit>
 
 TMainForm* MainForm = nullptr;
 TLabelForm* LabelForm = nullptr;
@@ -30,14 +31,19 @@ void createOtherWindows()
     if (RunForm)
         return;
     LabelForm = new TLabelForm(MainForm);
-    OptionsForm = new TOptionsForm(MainForm);
-    RunForm = new TRunForm(MainForm);
-    // The rest of a batch comes into the buffer as it is decoded.
-    QObject::connect(&RunForm->ahead(), &RunAhead::restReady, MainForm, [] {
-        MainForm->FillRestOfImageBuffer(0);
-        // The next record's picture may be among those just taken in.
-        RunForm->ahead().heldArrived();
-    });
+    OptionsForm = new TOptionsForm(MainForm, &MainForm->dialogs());
+    RunForm = new TRunForm(MainForm->document(), MainForm);
+    // The other windows' messages go to the main window's status line, the
+    // buffer's listing to its buffer display, which shows while the options
+    // dialog's buffer box is checked.
+    QObject::connect(OptionsForm, &TOptionsForm::statusMessage, MainForm, &TMainForm::setStatus);
+    QObject::connect(RunForm, &TRunForm::statusMessage, MainForm, &TMainForm::setStatus);
+    QObject::connect(OptionsForm, &TOptionsForm::bufferBoxChanged, MainForm->bufferDisplay, &QWidget::setVisible);
+    MainForm->bufferDisplay->setVisible(OptionsForm->runSettings().useBuffer);
+    QObject::connect(&RunForm->session(), &RunSession::bufferListed, MainForm->bufferDisplay,
+                     &QPlainTextEdit::setPlainText);
+    // A run reads the options dialog's boxes as they stand when it needs them.
+    RunForm->session().setSettingsSource([] { return OptionsForm ? OptionsForm->runSettings() : RunSettings{}; });
     AboutForm = new TAboutForm(MainForm);
     // Every run writes its log.
     ResultsLog = new RunLog(runlog::storedFolder());

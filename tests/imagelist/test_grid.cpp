@@ -77,14 +77,14 @@ private slots:
         QCOMPARE(grid.cell(1, 1), label);
 
         const QString shownPath = shown(grid, 2, 1, Qt::DisplayRole).toString();
-        QVERIFY(shownPath.size() <= GridModel::kShownLimit + 1);
+        QVERIFY(shownPath.size() <= ListDocument::kShownLimit + 1);
         QVERIFY(shownPath.startsWith(QStringLiteral("/data/")));
         QVERIFY(shownPath.endsWith(QStringLiteral("/last.jpg")));
         const QString shownLabel = shown(grid, 1, 1, Qt::DisplayRole).toString();
         QVERIFY(shownLabel.startsWith(QStringLiteral("start ")) && shownLabel.endsWith(QStringLiteral(" end")));
         QVERIFY(shownLabel.contains(QChar(0x2026)));
         const QString tip = shown(grid, 2, 1, Qt::ToolTipRole).toString();
-        QVERIFY(tip.size() <= GridModel::kTipLimit + 64);
+        QVERIFY(tip.size() <= ListDocument::kTipLimit + 64);
         QVERIFY(tip.endsWith(QStringLiteral("/last.jpg")));
 
         // Short texts are shown whole, and so is a normal path's tooltip.

@@ -438,7 +438,7 @@ private slots:
         const QString path = app.path(QStringLiteral("large.csv"));
         writeAll(path, listfile::write(rows, QLatin1Char(';'), QLatin1Char('"')));
         answerOpen(app, path);
-        GridModel* model = app.grid().gridModel();
+        ListDocument* model = app.grid().gridModel();
         QSignalSpy resets(model, &QAbstractItemModel::modelReset);
         QSignalSpy inserts(model, &QAbstractItemModel::rowsInserted);
         QSignalSpy changes(model, &QAbstractItemModel::dataChanged);

@@ -5,7 +5,7 @@
 #include "presentation/presenter.h"
 #include "settings/optionsform.h"
 #include "support/testmain.h"
-#include "testrun/pictureview.h"
+#include "presentation/pictureview.h"
 #include "testrun/reactiontime.h"
 #include "testrun/runahead.h"
 #include "testrun/runclock.h"

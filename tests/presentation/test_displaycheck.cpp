@@ -1,7 +1,7 @@
 #include "presentation/displaycheck.h"
 #include "presentation/displaycheckwindow.h"
 #include "support/testmain.h"
-#include "testrun/pictureview.h"
+#include "presentation/pictureview.h"
 
 #include <QFile>
 #include <QGuiApplication>

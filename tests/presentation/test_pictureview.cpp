@@ -1,5 +1,5 @@
 #include "support/testmain.h"
-#include "testrun/pictureview.h"
+#include "presentation/pictureview.h"
 
 #include <QPainter>
 

@@ -1,8 +1,9 @@
 #include "presentation/paintpresenter.h"
 #include "presentation/presenter.h"
+#include "presentation/presenters.h"
 #include "presentation/x11presenter.h"
 #include "support/testmain.h"
-#include "testrun/pictureview.h"
+#include "presentation/pictureview.h"
 
 #include <QGridLayout>
 #include <QGuiApplication>

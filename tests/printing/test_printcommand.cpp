@@ -1,5 +1,5 @@
 // The "Print..." command: its preconditions, the dialog and failures.
-#include "printing/printlist.h"
+#include "app/printlist.h"
 #include "recordingcanvas.h"
 #include "support/appfixture.h"
 #include "support/testmain.h"

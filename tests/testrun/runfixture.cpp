@@ -1,7 +1,7 @@
 #include "runfixture.h"
 
 #include "settings/optionsform.h"
-#include "testrun/pictureview.h"
+#include "presentation/pictureview.h"
 
 #include <QCheckBox>
 #include <QDir>

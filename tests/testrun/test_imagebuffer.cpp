@@ -5,7 +5,7 @@
 #include "testrun/imagebuffer.h"
 #include "common/tsanannotations.h"
 #include "testrun/picturesahead.h"
-#include "testrun/pictureview.h"
+#include "presentation/pictureview.h"
 #include "testrun/runahead.h"
 
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 #include "support/appfixture.h"
 #include "support/python.h"
 #include "support/testmain.h"
-#include "testrun/mergelogs.h"
+#include "results/mergelogs.h"
 #include "testrun/runlog.h"
 
 #include <QAction>

@@ -7,7 +7,7 @@
 #include "support/testmain.h"
 #include "pictures/stepaside.h"
 #include "settings/optionsform.h"
-#include "testrun/pictureview.h"
+#include "presentation/pictureview.h"
 #include "imagelist/stringgrid.h"
 #include "testrun/imagebuffer.h"
 #include "testrun/picturesahead.h"
@@ -800,7 +800,7 @@ private slots:
 
     void nextMissIsTheFirstRowNotHeld()
     {
-        StringGrid grid;
+        ListDocument grid;
         std::vector<GridRow> rows{{"Image", "Label", "Filename", "Reaction time"}};
         const QStringList names{"a", "b", "c", "a", "d"};
         for (int n = 1; n <= names.size(); ++n)
@@ -820,7 +820,7 @@ private slots:
     {
         QTemporaryDir dir;
         QStringList files;
-        StringGrid grid;
+        ListDocument grid;
         std::vector<GridRow> rows{{"Image", "Label", "Filename", "Reaction time"}};
         for (int n = 1; n <= 5; ++n) {
             files << writePicture(dir.filePath(QStringLiteral("p%1.bmp").arg(n)), QColor::fromHsv(n * 60, 200, 200));
@@ -912,7 +912,7 @@ private slots:
         QFETCH(int, threads);
         QTemporaryDir dir;
         QStringList files;
-        StringGrid grid;
+        ListDocument grid;
         std::vector<GridRow> rows{{"Image", "Label", "Filename", "Reaction time"}};
         for (int n = 1; n <= 8; ++n) {
             files << writePicture(dir.filePath(QStringLiteral("p%1.bmp").arg(n)), QColor::fromHsv(n * 40, 200, 200));

@@ -1,7 +1,7 @@
 #include "runfixture.h"
 #include "support/testmain.h"
 #include "testrun/builtinpicture.h"
-#include "testrun/pictureview.h"
+#include "presentation/pictureview.h"
 
 #include <QMenu>
 #include <QMenuBar>

@@ -7,6 +7,7 @@
 #include "support/testmain.h"
 #include "settings/optionsform.h"
 #include "testrun/runlog.h"
+#include "results/resultsfolder.h"
 #include "testrun/runorder.h"
 
 #include <QAction>

@@ -3,6 +3,7 @@
 #include "support/testmain.h"
 #include "support/usersettings.h"
 #include "testrun/participant.h"
+#include "testrun/participantform.h"
 #include "testrun/reactiontime.h"
 #include "testrun/runahead.h"
 #include "testrun/runorder.h"

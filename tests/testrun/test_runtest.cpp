@@ -2,7 +2,7 @@
 #include "pictures/pictureloader.h"
 #include "support/testmain.h"
 #include "testrun/builtinpicture.h"
-#include "testrun/pictureview.h"
+#include "presentation/pictureview.h"
 #include "testrun/runahead.h"
 #include "testrun/runevents.h"
 #include "presentation/presenter.h"

@@ -8,7 +8,7 @@
 #include "runfixture.h"
 #include "settings/optionsform.h"
 #include "support/testmain.h"
-#include "testrun/pictureview.h"
+#include "presentation/pictureview.h"
 #include "testrun/runahead.h"
 #include "testrun/runclock.h"
 #include "testrun/runevents.h"

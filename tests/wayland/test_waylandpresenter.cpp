@@ -1,10 +1,11 @@
 #include "presentation/paintpresenter.h"
 #include "presentation/presenter.h"
+#include "presentation/presenters.h"
 #ifdef FLICKMARROW_WAYLAND
 #include "presentation/waylandpresenter.h"
 #endif
 #include "support/testmain.h"
-#include "testrun/pictureview.h"
+#include "presentation/pictureview.h"
 #include "westonsupport.h"
 
 #include <QFile>

@@ -8,7 +8,7 @@
 #include "results/logreader.h"
 #include "settings/optionsform.h"
 #include "support/testmain.h"
-#include "testrun/pictureview.h"
+#include "presentation/pictureview.h"
 #include "testrun/runclock.h"
 #include "testrun/runfixture.h"
 #include "westonsupport.h"

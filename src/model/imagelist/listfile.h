@@ -1,5 +1,5 @@
 #pragma once
-#include "imagelist/stringgrid.h"
+#include "imagelist/listdocument.h"
 
 #include <QByteArray>
 #include <QChar>

@@ -1,7 +1,7 @@
 #include "imagelist/picturecheck.h"
 
 #include "imagelist/listrules.h"
-#include "imagelist/stringgrid.h"
+#include "imagelist/listdocument.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,7 +11,7 @@ namespace {
 constexpr qsizetype kLongestPath = 4096;
 }
 
-PictureCheck::PictureCheck(GridModel& model)
+PictureCheck::PictureCheck(ListDocument& model)
     : QObject(&model), model_(model)
 {
     // Rows that move or change are answered afresh.

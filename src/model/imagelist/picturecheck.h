@@ -5,7 +5,7 @@
 #include <functional>
 #include <unordered_map>
 
-class GridModel;
+class ListDocument;
 
 // Tells which records name a picture file that does not exist, resolved as a
 // test run resolves it: relative names against the folder a run makes
@@ -15,7 +15,7 @@ class GridModel;
 class PictureCheck : public QObject {
     Q_OBJECT
 public:
-    explicit PictureCheck(GridModel& model);
+    explicit PictureCheck(ListDocument& model);
 
     // The folder relative picture names resolve against; asked at each check.
     // Without one, the working directory.
@@ -36,7 +36,7 @@ signals:
     void changed();
 
 private:
-    GridModel& model_;
+    ListDocument& model_;
     std::function<QString()> baseFolder_;
     mutable QString folder_; // the base folder of the answers kept
     mutable std::unordered_map<int, bool> answers_;

@@ -1,8 +1,6 @@
 // Deciding from a media file's name alone whether it is a video.
 #include "media/videofiles.h"
 
-#include "app/mainform.h"
-
 #include <algorithm>
 #include <array>
 #include <string>
@@ -81,7 +79,7 @@ std::span<const std::string_view> videoExtensions()
     return kVideoExtensions;
 }
 
-bool TMainForm::IsVideoFile(const QString& fileName)
+bool isVideoFile(const QString& fileName)
 {
     try {
         const QByteArray bytes = fileName.toUtf8();

@@ -180,3 +180,12 @@ LoadedPicture loadPicture(const QString& path, const QSize& target)
         return failure(QStringLiteral("Not enough memory for the picture"));
     }
 }
+
+QImage screenReady(QImage picture)
+{
+    const QImage::Format format =
+        picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    if (!picture.isNull() && picture.format() != format)
+        picture.convertTo(format);
+    return picture;
+}

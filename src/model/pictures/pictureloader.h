@@ -22,3 +22,7 @@ LoadedPicture loadPicture(const QString& path, const QSize& target);
 // in `client`, sizes truncated to whole pixels, centred with offsets rounded
 // down. Empty when either size is empty.
 QRect fitRect(const QSize& picture, const QSize& client);
+
+// A picture in the pixel format the screen draws without conversion, so
+// that presenting it is one plain copy.
+QImage screenReady(QImage picture);

@@ -7,7 +7,6 @@
 #include <optional>
 
 class QImage;
-class QWidget;
 
 // Putting a picture on screen and learning when the display showed it.
 //
@@ -84,20 +83,6 @@ signals:
     void presented(quint64 id, const presentation::Onset& onset);
     void notPresented(quint64 id, const QString& reason);
 };
-
-// The best method this session's display system offers for `area`, chosen
-// at run time: Wayland presentation time on a Wayland platform that offers
-// it, X11 Present on an X server that has it, paint and flush otherwise.
-// FLICKMARROW_ONSET=paint forces paint and flush (for tests and for
-// comparing methods); FLICKMARROW_ONSET=present or =wayland asks for that
-// method and falls back to paint when it is not available.
-std::unique_ptr<Presenter> createPresenter(QWidget* area);
-
-// Whether a compositor stands between the program and the screen (it may
-// add a frame or more before a picture shows): on X11 a compositing manager
-// owns the display's _NET_WM_CM_S<screen> selection; a Wayland session
-// always has one. Empty where that cannot be told (no display).
-std::optional<bool> compositorRunning();
 
 } // namespace presentation
 

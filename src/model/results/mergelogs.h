@@ -4,9 +4,6 @@
 #include <QString>
 #include <QStringList>
 
-class Dialogs;
-class QWidget;
-
 // Many run logs in one table: every line of every log, the columns in the
 // union of their headers, each line marked with the log it came from, written
 // as the run log is written, so statistics tools read it as they read a log.
@@ -41,11 +38,5 @@ Merged merge(const QList<Log>& logs);
 // The files a choice names: a folder stands for its `.csv` files, in the order
 // of their names; files stand for themselves.
 QStringList expand(const QStringList& chosen);
-
-// "Merge Results...": asks for logs, or a folder of them, starting in
-// `resultsFolder`, then for the file to write, and writes the table there
-// whole or not at all. The text for the status line; empty when the user
-// cancelled.
-QString mergeResults(Dialogs& dialogs, QWidget* parent, const QString& resultsFolder);
 
 } // namespace mergelogs

@@ -4,6 +4,7 @@
 #include "pictures/filestamp.h"
 #include "testrun/picturesahead.h"
 #include "testrun/records.h"
+#include "testrun/runahead.h"
 
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrentMap>
@@ -32,7 +33,7 @@ QImage heldCopy(const QList<FileStamp>& buffered, const QList<QImage>& pictures,
     return {};
 }
 
-QStringList batchFiles(const StringGrid& grid, int row, const std::function<int()>& size, const RunOrder& order)
+QStringList batchFiles(const ListDocument& grid, int row, const std::function<int()>& size, const RunOrder& order)
 {
     QStringList files;
     for (int k = 0, r = row; k < size(); ++k, r = order.nextRow(r)) {
@@ -66,7 +67,7 @@ QList<LoadedPicture> loadAll(const QStringList& files, const QSize& target)
     return batch.results();
 }
 
-int nextMissRow(const StringGrid& grid, int row, const std::function<bool(const QString&)>& buffered,
+int nextMissRow(const ListDocument& grid, int row, const std::function<bool(const QString&)>& buffered,
                 const RunOrder& order)
 {
     int r = order.nextRow(row);
@@ -86,3 +87,175 @@ QStringList displayLines(const QStringList& files, qsizetype pictures)
 }
 
 } // namespace imagebuffer
+
+namespace {
+const char* const kBufferError = "Error filling image buffer!";
+
+// Pictures of the next batch staged beyond those the batch on screen has let
+// go (the one on screen, still drawn, not counted): staging stays a step
+// ahead, and the run holds about one batch and the picture on screen.
+constexpr qsizetype kStagedAhead = 1;
+} // namespace
+
+ImageBuffer::ImageBuffer(RunAhead& ahead)
+    : ahead_(ahead)
+{
+}
+
+bool ImageBuffer::inBatch(const QString& file) const
+{
+    return imagebuffer::find(BufferedStamps, file) >= 0 || imagebuffer::find(restStamps_, file) >= 0;
+}
+
+QImage ImageBuffer::held(const QString& file) const
+{
+    return imagebuffer::heldCopy(BufferedStamps, BufferedPictures, imagebuffer::find(BufferedStamps, file));
+}
+
+qsizetype ImageBuffer::releaseShown(const ListDocument& document, int row)
+{
+    QList<QImage>& pictures = BufferedPictures;
+    const qsizetype at = isRecordRow(document, row) ? imagebuffer::find(BufferedStamps, document.cell(2, row)) : -1;
+    for (qsizetype i = 0; i <= at && i < pictures.size(); ++i)
+        pictures[i] = QImage();
+    const qsizetype released =
+        std::count_if(pictures.cbegin(), pictures.cend(), [](const QImage& p) { return p.isNull(); });
+    return std::max<qsizetype>(0, released - 1) + kStagedAhead;
+}
+
+void ImageBuffer::list()
+{
+    emit listed(imagebuffer::displayLines(BufferedFiles, BufferedPictures.size()).join(QLatin1Char('\n')));
+}
+
+bool ImageBuffer::fill(const ListDocument& document, int row, const RunOrder& order, const QSize& target,
+                       const std::function<void(const QImage&, bool hit)>& show)
+{
+    // A rest begun for a batch whose first picture then failed goes with it.
+    bool restBegun = false;
+    try {
+        if (!isRecordRow(document, row))
+            return false;
+        QList<QImage>& pictures = BufferedPictures;
+        QStringList& files = BufferedFiles;
+        QList<FileStamp>& stamps = BufferedStamps;
+        // Looked up by the file the name stands for now: the same relative
+        // name in another list's folder is another picture.
+        const QString file = document.cell(2, row);
+        qsizetype hit = imagebuffer::find(stamps, file);
+        if (hit < 0) {
+            // Still on its way: taken now, with those before it in the
+            // batch, which a run going down the list has taken already. The
+            // press waits for this picture alone.
+            if (const qsizetype pending = imagebuffer::find(restStamps_, file); pending >= 0) {
+                fillRest(target, pending + 1);
+                hit = imagebuffer::find(stamps, file);
+            }
+        }
+        // Let go once shown (Restart, or a later run): read again. A file
+        // gone since is a miss, as any missing file.
+        if (hit >= 0 && pictures[hit].isNull() && !QFileInfo(file).isFile())
+            hit = -1;
+        if (hit >= 0) {
+            // The same file loaded again later in the batch is the same
+            // picture.
+            QImage picture = imagebuffer::heldCopy(stamps, pictures, hit);
+            if (picture.isNull()) {
+                const LoadedPicture again = ahead::decodeForBuffer(file, target);
+                if (!again.ok()) {
+                    emit statusMessage(QString::fromLatin1(kBufferError));
+                    return false;
+                }
+                picture = again.image;
+            }
+            show(picture, true);
+            return true;
+        }
+        // A miss. What the rest of the batch has decoded by now comes in
+        // first (a file that failed says so); the others are not needed.
+        fillRest(target, 0);
+        dropRest();
+        // Freed once the new picture is on screen.
+        ahead_.retire(std::exchange(pictures, {}));
+        files.clear();
+        stamps.clear();
+        const QStringList batch = imagebuffer::batchFiles(document, row, size_, order);
+        // The batch begins with the current record: shown unless its file
+        // was missing and the batch is empty.
+        if (batch.isEmpty()) {
+            list();
+            return false;
+        }
+        // The subject waits for the current record's picture only: it is
+        // taken (staged while the batch before was presented, or decoded
+        // now) and shown; the rest of the batch is decoded in order in the
+        // background, begun while the first is decoded, and taken as it
+        // comes (fillRest).
+        ahead::BatchStager& stager = ahead_.stager();
+        const ahead::Decoded first = stager.takeFirst(batch, target, [&] {
+            restBegun = true;
+            rest_ = batch.mid(1);
+            for (const QString& name : std::as_const(rest_))
+                restStamps_ << FileStamp{resolvedPicturePath(name)};
+            if (!rest_.isEmpty())
+                stager.continueBatch(rest_, target);
+        });
+        if (!first.picture.ok()) {
+            // The batch ends at its first file, as loading it whole would.
+            dropRest();
+            emit statusMessage(QString::fromLatin1(kBufferError));
+            return false;
+        }
+        pictures << first.picture.image;
+        files << batch[0];
+        stamps << first.stamp;
+        show(pictures[0], false);
+        if (batch.size() == 1)
+            list();
+        return true;
+    } catch (...) {
+        if (restBegun)
+            dropRest();
+        emit statusMessage(QString::fromLatin1(kBufferError));
+        return false;
+    }
+}
+
+void ImageBuffer::fillRest(const QSize& target, qsizetype needed)
+{
+    if (rest_.isEmpty())
+        return;
+    try {
+        ahead::BatchStager& stager = ahead_.stager();
+        // In list order, so that a picture that fails ends the batch where
+        // loading one by one would have, with the same message and the
+        // buffer display as it was.
+        while (!rest_.isEmpty()) {
+            if (needed == 0 && !stager.restFrontDone())
+                return;
+            const ahead::Decoded next = stager.takeRest(rest_.front(), target);
+            if (needed > 0)
+                --needed;
+            if (!next.picture.ok()) {
+                dropRest();
+                emit statusMessage(QString::fromLatin1(kBufferError));
+                return;
+            }
+            BufferedPictures << next.picture.image;
+            BufferedFiles << rest_.takeFirst();
+            restStamps_.removeFirst();
+            BufferedStamps << next.stamp;
+        }
+        list();
+    } catch (...) {
+        dropRest();
+        emit statusMessage(QString::fromLatin1(kBufferError));
+    }
+}
+
+void ImageBuffer::dropRest()
+{
+    rest_.clear();
+    restStamps_.clear();
+    ahead_.stager().dropRest();
+}

@@ -2,7 +2,7 @@
 
 #include "common/tsanannotations.h"
 #include "pictures/stepaside.h"
-#include "testrun/pictureview.h"
+#include "pictures/pictureloader.h"
 
 #include <QThread>
 #include <QThreadPool>

@@ -1,10 +1,10 @@
 #pragma once
 #include "imagelist/listrules.h"
-#include "imagelist/stringgrid.h"
+#include "imagelist/listdocument.h"
 
 // A run walks the record rows: rows whose first cell is a number. A row
 // beyond the grid reads as empty and so is no record either.
-inline bool isRecordRow(const StringGrid& grid, int row)
+inline bool isRecordRow(const ListDocument& grid, int row)
 {
     return IsNumber(grid.cell(0, row));
 }

@@ -44,7 +44,7 @@ RunAhead::~RunAhead()
     ahead::nextPicturePool().setMaxThreadCount(ahead::kNextPictureThreads);
 }
 
-void RunAhead::presented(const StringGrid& grid, int row, bool bufferOn, const QSize& target,
+void RunAhead::presented(const ListDocument& grid, int row, bool bufferOn, const QSize& target,
                          const std::function<int()>& bufferSize,
                          const std::function<bool(const QString&)>& buffered, const RunOrder& order,
                          const std::function<qsizetype()>& makeRoom)

@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-class StringGrid;
+class ListDocument;
 
 // What a run decodes while the subject looks at a picture, and when: after
 // a record is presented, the next record's picture (buffer off) or the
@@ -31,7 +31,7 @@ public:
     // use them; when a next batch follows, `makeRoom` lets the buffer go of
     // what it no longer needs and says how many of that batch's pictures may
     // be staged now (no limit without it).
-    void presented(const StringGrid& grid, int row, bool bufferOn, const QSize& target,
+    void presented(const ListDocument& grid, int row, bool bufferOn, const QSize& target,
                    const std::function<int()>& bufferSize, const std::function<bool(const QString&)>& buffered,
                    const RunOrder& order = {}, const std::function<qsizetype()>& makeRoom = {});
     // The image buffer's picture of a file, a null picture for none: the

@@ -1,6 +1,5 @@
 #include "testrun/runlog.h"
 
-#include "common/dialogs.h"
 #include "testrun/participant.h"
 #include "testrun/reactiontime.h"
 
@@ -65,11 +64,6 @@ QString csvCell(const QString& cell)
     QString quoted = cell;
     quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
-QString shown(const QString& path)
-{
-    return QDir::toNativeSeparators(path);
 }
 
 bool dataSync(int fd)
@@ -309,23 +303,6 @@ bool storeFolder(const QString& folder)
     return settings.status() == QSettings::NoError;
 }
 
-QString chooseResultsFolder(Dialogs& dialogs, QWidget* parent, RunLog& log)
-{
-    Dialogs::FileRequest request;
-    request.title = QStringLiteral("Results Folder");
-    request.directory = log.folder();
-    request.folder = true;
-    const QStringList chosen = dialogs.openFiles(parent, request);
-    if (chosen.isEmpty() || chosen.first().isEmpty())
-        return {};
-    const QString folder = QDir::cleanPath(QFileInfo(chosen.first()).absoluteFilePath());
-    // A folder the logs cannot go into is refused now, not at the next run.
-    if (!QDir().mkpath(folder) || !QFileInfo(folder).isWritable() || !storeFolder(folder))
-        return QStringLiteral("Error setting results folder %1!").arg(shown(folder));
-    log.setFolder(folder);
-    return QStringLiteral("Results folder set to %1.").arg(shown(folder));
-}
-
 QString fileNameSafe(const QString& text, QChar replacement)
 {
     QString safe = text;
@@ -343,13 +320,6 @@ QString hostName(const QString& machineHostName)
 QString hostName()
 {
     return hostName(QSysInfo::machineHostName());
-}
-
-QString openResultsFolder(Dialogs& dialogs, const QString& folder)
-{
-    if (folder.isEmpty() || !QDir().mkpath(folder) || !dialogs.openDocument(folder))
-        return QStringLiteral("Error opening results folder %1!").arg(shown(folder));
-    return QStringLiteral("Results folder opened: %1.").arg(shown(folder));
 }
 
 } // namespace runlog

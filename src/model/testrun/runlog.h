@@ -7,12 +7,10 @@
 
 #include <memory>
 
-class QWidget;
 class RunLog;
 
 #include <sys/types.h>
 
-class Dialogs;
 
 // The run log: one CSV file per run in the results folder, one line per
 // visit, each line on disk before the next picture is shown, so that a
@@ -33,11 +31,6 @@ QString storedFolder();
 // Keeps `folder` as the user's choice; the default folder clears the choice.
 // False when it could not be kept.
 bool storeFolder(const QString& folder);
-
-// "Results Folder...": asks for a folder, starting at `log`'s, makes sure it
-// exists, keeps it and has the next runs write there. The text for the
-// status line; empty when the user cancelled.
-QString chooseResultsFolder(Dialogs& dialogs, QWidget* parent, RunLog& log);
 
 // `text` with the characters a file name cannot hold (control characters
 // and `/ \ : * ? " < > |`) replaced by `replacement`.
@@ -83,10 +76,6 @@ constexpr int kNameMax = 255;
 // whatever the attempt.
 QString fileName(const QString& listFileName, const QDateTime& start, int attempt = 1,
                  const QString& host = QString(), const QString& participant = QString());
-
-// "Open Results Folder": creates the folder if needed and hands it to the
-// desktop's file manager. Returns the text for the status line.
-QString openResultsFolder(Dialogs& dialogs, const QString& folder);
 
 // The most attempts at a free name among runs of the same second.
 constexpr int kMaxAttempts = 1000;

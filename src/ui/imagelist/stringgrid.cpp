@@ -2,7 +2,6 @@
 
 #include "imagelist/picturecheck.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -12,133 +11,6 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
-
-GridModel::GridModel(QObject* parent)
-    : QAbstractTableModel(parent), rows_(2)
-{
-}
-
-void GridModel::setGridRowCount(int count)
-{
-    count = std::max(count, 2);
-    const int old = gridRowCount();
-    if (count == old)
-        return;
-    // Body rows in the view are grid rows 1.. shown as model rows 0..
-    if (count > old) {
-        beginInsertRows({}, old - 1, count - 2);
-        rows_.resize(size_t(count));
-        endInsertRows();
-    } else {
-        beginRemoveRows({}, count - 1, old - 2);
-        rows_.resize(size_t(count));
-        endRemoveRows();
-    }
-}
-
-void GridModel::setCell(int col, int row, const QString& text)
-{
-    rows_[size_t(row)][size_t(col)] = text;
-    if (row == 0) {
-        emit headerDataChanged(Qt::Horizontal, col, col);
-    } else {
-        const QModelIndex i = index(row - 1, col);
-        emit dataChanged(i, i, {Qt::DisplayRole});
-    }
-}
-
-void GridModel::setGridRow(int row, const GridRow& cells)
-{
-    rows_[size_t(row)] = cells;
-    if (row == 0)
-        emit headerDataChanged(Qt::Horizontal, 0, 3);
-    else
-        emit dataChanged(index(row - 1, 0), index(row - 1, 3), {Qt::DisplayRole});
-}
-
-void GridModel::setAllRows(std::vector<GridRow> rows)
-{
-    if (rows.size() < 2)
-        rows.resize(2);
-    beginResetModel();
-    rows_ = std::move(rows);
-    endResetModel();
-    emit headerDataChanged(Qt::Horizontal, 0, 3);
-}
-
-int GridModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : gridRowCount() - 1;
-}
-
-int GridModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : StringGrid::ColCount;
-}
-
-QString GridModel::shownText(const QString& text, qsizetype limit)
-{
-    if (text.size() <= limit)
-        return text;
-    const qsizetype half = limit / 2;
-    // Cut between characters, never inside a surrogate pair.
-    qsizetype head = half, tail = text.size() - half;
-    if (text.at(head - 1).isHighSurrogate())
-        --head;
-    if (text.at(tail).isLowSurrogate())
-        ++tail;
-    return text.left(head) + QChar(0x2026) + text.mid(tail);
-}
-
-QVariant GridModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid())
-        return {};
-    const int row = index.row() + 1;
-    const bool fileColumn = index.column() == 2;
-    switch (role) {
-    case Qt::DisplayRole:
-        return shownText(cell(index.column(), row), kShownLimit);
-    case Qt::BackgroundRole:
-        if (index.column() == 0)
-            return QApplication::palette().button();
-        break;
-    case Qt::ToolTipRole:
-        // The whole path, which the column may show only the end of.
-        if (fileColumn && !cell(2, row).isEmpty()) {
-            QString tip = shownText(cell(2, row), kTipLimit);
-            if (pictureCheck_ && pictureCheck_->missing(row))
-                tip = QStringLiteral("Picture file not found\n") + tip;
-            return tip;
-        }
-        break;
-    case Qt::ForegroundRole:
-        if (fileColumn && pictureCheck_ && pictureCheck_->missing(row))
-            return QColor(0xC0, 0x1C, 0x28);
-        break;
-    case Qt::DecorationRole:
-        if (fileColumn && pictureCheck_ && pictureCheck_->missing(row))
-            return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
-        break;
-    default:
-        break;
-    }
-    return {};
-}
-
-QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 4)
-        return cell(section, 0);
-    return QAbstractTableModel::headerData(section, orientation, role);
-}
-
-Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
-{
-    if (!index.isValid())
-        return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-}
 
 namespace {
 // Long file names keep their end, the file's own name, in view.
@@ -155,11 +27,20 @@ protected:
 };
 } // namespace
 
-StringGrid::StringGrid(QWidget* parent)
-    : QTableView(parent), model_(new GridModel(this)), pictureCheck_(new PictureCheck(*model_))
+StringGrid::StringGrid(QWidget* parent, ListDocument* document)
+    : QTableView(parent), model_(document ? document : new ListDocument(this)), pictureCheck_(new PictureCheck(*model_))
 {
     setModel(model_);
     model_->setPictureCheck(pictureCheck_);
+    model_->setMissingPictureIcon(style()->standardIcon(QStyle::SP_MessageBoxWarning));
+    // The selection shows the current record, and a row the user selects
+    // becomes it.
+    connect(model_, &ListDocument::currentRecordChanged, this, [this](int row) {
+        if (selection().top != row)
+            selectRow(row);
+    });
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { model_->setCurrentRecord(selection().top); });
     connect(pictureCheck_, &PictureCheck::changed, viewport(), qOverload<>(&QWidget::update));
     setItemDelegateForColumn(2, new FileNameDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -225,17 +106,11 @@ void StringGrid::setRowCount(int count)
 
 QString StringGrid::cell(int col, int row) const
 {
-    if (col < 0 || col >= ColCount || row < 0 || row >= rowCount())
-        return {};
     return model_->cell(col, row);
 }
 
 void StringGrid::setCell(int col, int row, const QString& text)
 {
-    if (col < 0 || col >= ColCount || row < 0)
-        return;
-    if (row >= rowCount())
-        setRowCount(row + 1);
     model_->setCell(col, row, text);
 }
 

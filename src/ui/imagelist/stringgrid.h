@@ -1,5 +1,6 @@
 #pragma once
-#include <QAbstractTableModel>
+#include "imagelist/listdocument.h"
+
 #include <QTableView>
 
 #include <array>
@@ -7,65 +8,20 @@
 
 class PictureCheck;
 
-// One row of the image list: record number, label, file name, reaction time.
-using GridRow = std::array<QString, 4>;
-
-// A selection rectangle in grid coordinates (row 0 is the header row).
-struct GridRect {
-    int left = 1;
-    int top = 1;
-    int right = 3;
-    int bottom = 1;
-    bool operator==(const GridRect&) const = default;
-};
-
-// The cells of the grid. Row 0 is shown as the column headers; rows 1.. are
-// the body of the table.
-class GridModel : public QAbstractTableModel {
-    Q_OBJECT
-public:
-    explicit GridModel(QObject* parent = nullptr);
-
-    int gridRowCount() const { return int(rows_.size()); }
-    void setGridRowCount(int count);
-    const QString& cell(int col, int row) const { return rows_[size_t(row)][size_t(col)]; }
-    void setCell(int col, int row, const QString& text);
-    const GridRow& gridRow(int row) const { return rows_[size_t(row)]; }
-    void setGridRow(int row, const GridRow& cells);
-    // Replaces every row at once; the view is told by one reset.
-    void setAllRows(std::vector<GridRow> rows);
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
-
-    // What the table shows of a cell: the text itself, or for a very long
-    // text its beginning and end around an ellipsis, at most about `limit`
-    // characters, so drawing never walks the whole of a huge cell. The cell
-    // keeps its whole text for copies, files and printing.
-    static QString shownText(const QString& text, qsizetype limit);
-    static constexpr qsizetype kShownLimit = 1000;
-    static constexpr qsizetype kTipLimit = 4000;
-
-    void setPictureCheck(const PictureCheck* check) { pictureCheck_ = check; }
-
-private:
-    std::vector<GridRow> rows_;
-    const PictureCheck* pictureCheck_ = nullptr;
-};
-
 // The string grid `ImageList`: four columns, a fixed header row and a fixed
-// first column, whole-row contiguous selection, no editing.
+// first column, whole-row contiguous selection, no editing. It shows a list
+// document (its own unless it is given one) and its selection follows the
+// document's current record; a selection the user makes becomes the current
+// record (its top row).
 class StringGrid : public QTableView {
     Q_OBJECT
 public:
     static constexpr int ColCount = 4;
 
-    explicit StringGrid(QWidget* parent = nullptr);
+    explicit StringGrid(QWidget* parent = nullptr, ListDocument* document = nullptr);
 
     int rowCount() const { return model_->gridRowCount(); }
+    ListDocument& document() const { return *model_; }
     // Never below 2. Rows that disappear are emptied, so rows that come into
     // being later are always empty.
     void setRowCount(int count);
@@ -87,7 +43,7 @@ public:
 
     int colWidth(int col) const { return columnWidth(col); }
 
-    GridModel* gridModel() const { return model_; }
+    ListDocument* gridModel() const { return model_; }
 
     // Marks records whose picture file is missing (file name in a warning
     // colour, a warning sign and a tooltip).
@@ -110,7 +66,7 @@ private:
 
     void scrollToSelection();
 
-    GridModel* model_;
+    ListDocument* model_;
     PictureCheck* pictureCheck_;
     bool scrollAfterEvent_ = false;
     bool scrollPending_ = false;

@@ -1,32 +1,21 @@
 #include "media/runmedia.h"
 
-#include "app/mainform.h"
-#include "app/windows.h"
 #include "media/qtmediaplayer.h"
-#include "settings/optionsform.h"
-#include "testrun/pictureview.h"
-#include "testrun/runform.h"
+#include "media/videofiles.h"
 
-#include <QCheckBox>
 #include <QFileInfo>
 #include <QLayout>
-#include <QLineEdit>
+#include <QWidget>
 
 #include <stdexcept>
 
 namespace {
 const char* const kPlaying = "Playing media file...";
 const char* const kOpenError = "Error opening image!";
-
-void status(const char* text)
-{
-    if (MainForm)
-        MainForm->setStatus(QString::fromLatin1(text));
-}
 } // namespace
 
-RunMedia::RunMedia(TRunForm& form)
-    : form_(form)
+RunMedia::RunMedia(QWidget& panel)
+    : panel_(panel)
 {
     watchdog_.setSingleShot(true);
     watchdog_.setInterval(kWatchdogMs);
@@ -39,9 +28,9 @@ RunMedia::~RunMedia() = default;
 void RunMedia::setPlayer(std::unique_ptr<MediaPlayer> player)
 {
     player_ = std::move(player);
-    player_->setDisplay(form_.MediaPanel);
-    form_.MediaPlayer1 = player_.get();
+    player_->setDisplay(&panel_);
     connectPlayer();
+    emit playerChanged(player_.get());
 }
 
 void RunMedia::connectPlayer()
@@ -53,20 +42,20 @@ void RunMedia::connectPlayer()
     });
 }
 
-bool RunMedia::playAt(int count)
+bool RunMedia::playAt(int count, const RunSettings& settings)
 {
-    if (!OptionsForm || !OptionsForm->mediaCheckBox->isChecked())
+    if (!settings.playMedia)
         return true;
-    const int n = OptionsForm->mediaInterval->value();
+    const int n = settings.mediaInterval;
     if (n <= 0 || count <= 0 || count % n != 0)
         return true;
-    const QString name = OptionsForm->mediaFile->text();
+    const QString& name = settings.mediaFile;
     if (player_->fileName() != name)
         player_->setFileName(name);
     if (name.isEmpty() || !QFileInfo(name).isFile())
         return true;
 
-    const bool video = TMainForm::IsVideoFile(name);
+    const bool video = isVideoFile(name);
     watchdog_.stop();
     ++opened_;
     video_ = video;
@@ -76,7 +65,7 @@ bool RunMedia::playAt(int count)
         // The panel is on screen and laid out before playback begins: a
         // video started in the same turn as its panel appears sometimes
         // never shows a picture.
-        QWidget* panel = form_.MediaPanel;
+        QWidget* panel = &panel_;
         panel->show();
         if (QWidget* area = panel->parentWidget(); area && area->layout())
             area->layout()->activate();
@@ -88,7 +77,7 @@ bool RunMedia::playAt(int count)
     opening_ = false;
     if (failedAtOnce_) {
         if (video)
-            form_.MediaPanel->hide();
+            panel_.hide();
         throw std::runtime_error("media file not opened");
     }
     player_->setPosition(0);
@@ -100,7 +89,7 @@ bool RunMedia::playAt(int count)
     } else {
         player_->play();
     }
-    status(kPlaying);
+    emit statusMessage(QString::fromLatin1(kPlaying));
     return !video;
 }
 
@@ -112,19 +101,19 @@ void RunMedia::startPlayback()
 
 bool RunMedia::videoOnScreen() const
 {
-    return video_ && !form_.MediaPanel->isHidden();
+    return video_ && !panel_.isHidden();
 }
 
 void RunMedia::stopVideo()
 {
     watchdog_.stop();
-    if (!form_.MediaPanel->isHidden())
+    if (!panel_.isHidden())
         player_->stop();
 }
 
 void RunMedia::fitDisplay()
 {
-    const QRect whole(0, 0, form_.MediaPanel->width(), form_.MediaPanel->height());
+    const QRect whole(0, 0, panel_.width(), panel_.height());
     if (player_->displayRect() != whole)
         player_->setDisplayRect(whole);
 }
@@ -155,10 +144,10 @@ void RunMedia::openFailed()
     }
     watchdog_.stop();
     // Once the run is over, a late report concerns nobody.
-    if (!form_.isVisible())
+    if (!panel_.window()->isVisible())
         return;
     // As if the subject had clicked the video away: picture and menus come
     // back and the clock counts from the picture.
-    form_.StopMedia();
-    status(kOpenError);
+    emit failedOnScreen();
+    emit statusMessage(QString::fromLatin1(kOpenError));
 }

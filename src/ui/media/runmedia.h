@@ -2,15 +2,17 @@
 #include <QObject>
 #include <QTimer>
 
+#include "settings/runsettings.h"
+
 #include <memory>
 
 class MediaPlayer;
-class TRunForm;
+class QWidget;
 
 // The media file of a test run, played at every n-th record: a sound while
 // the picture shows, a video over the picture until the subject clicks it
-// away. Belongs to the presentation window, whose MediaPanel is the video's
-// display.
+// away. Belongs to the presentation window: `panel` (its MediaPanel) is the
+// video's display.
 //
 // Opening is asynchronous: a file the player cannot open is found out after
 // the record was presented. Then the run goes on as after a click on the
@@ -19,7 +21,7 @@ class TRunForm;
 class RunMedia : public QObject {
     Q_OBJECT
 public:
-    explicit RunMedia(TRunForm& form);
+    explicit RunMedia(QWidget& panel);
     ~RunMedia() override;
 
     MediaPlayer& player() const { return *player_; }
@@ -27,12 +29,12 @@ public:
     void setPlayer(std::unique_ptr<MediaPlayer> player);
 
     // The media decision for the record at `count` (its row in table order,
-    // its position in a random order: RunOrder::mediaCount), read from the
-    // options dialog's media controls as they are now. Starts the media file
+    // its position in a random order: RunOrder::mediaCount), with the media
+    // settings as the run reads them now. Starts the media file
     // when the count is due (every n-th); returns whether the picture and the
     // run's menus are to be enabled (false while a video covers the picture).
     // Throws when the player refuses the file at once.
-    bool playAt(int count);
+    bool playAt(int count, const RunSettings& settings);
     // Stops a video that is on screen; the window hides the panel.
     void stopVideo();
     // Matches the video to the whole panel if something left it otherwise.
@@ -43,6 +45,13 @@ public:
     void setWatchdogInterval(int ms) { watchdog_.setInterval(ms); }
     bool watching() const { return watchdog_.isActive(); }
 
+signals:
+    void statusMessage(const QString& text);
+    // A file the player could not open after all, while its record is on
+    // screen: the run goes on as after a click on the video.
+    void failedOnScreen();
+    void playerChanged(MediaPlayer* player);
+
 private:
     void connectPlayer();
     void startPlayback();
@@ -50,7 +59,7 @@ private:
     void openFailed();
     bool videoOnScreen() const;
 
-    TRunForm& form_;
+    QWidget& panel_;
     std::unique_ptr<MediaPlayer> player_;
     QTimer watchdog_;
     // Counts the files opened, so that work queued for an earlier one is

@@ -1,7 +1,8 @@
+#include "presentation/presenters.h"
 #include "presentation/displaycheckwindow.h"
 
 #include "common/atomicfile.h"
-#include "testrun/pictureview.h"
+#include "presentation/pictureview.h"
 #include "testrun/runlog.h"
 
 #include <QDir>

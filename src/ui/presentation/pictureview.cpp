@@ -1,4 +1,4 @@
-#include "testrun/pictureview.h"
+#include "presentation/pictureview.h"
 
 #include "pictures/pictureloader.h"
 
@@ -6,15 +6,6 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QTimer>
-
-QImage screenReady(QImage picture)
-{
-    const QImage::Format format =
-        picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
-    if (!picture.isNull() && picture.format() != format)
-        picture.convertTo(format);
-    return picture;
-}
 
 PictureView::PictureView(QWidget* parent)
     : QWidget(parent)

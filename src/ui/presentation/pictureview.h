@@ -3,11 +3,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include "pictures/pictureloader.h"
 #include "presentation/picturearea.h"
-
-// A picture in the pixel format the screen draws without conversion, so
-// that presenting it is one plain copy.
-QImage screenReady(QImage picture);
 
 // The picture area of the presentation window: the current picture fitted
 // to the client area with its aspect kept and centred on the button-face

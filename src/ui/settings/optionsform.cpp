@@ -1,7 +1,5 @@
 #include "settings/optionsform.h"
 
-#include "app/mainform.h"
-#include "app/windows.h"
 #include "settings/csvcharacters.h"
 
 #include <QCheckBox>
@@ -29,11 +27,6 @@ const char* const kEmptyQuoting = "Text quoting cannot be empty!";
 constexpr int kLowest = 1;
 constexpr int kHighest = 255;
 
-void report(const char* text)
-{
-    if (MainForm)
-        MainForm->setStatus(QString::fromLatin1(text));
-}
 } // namespace
 
 SpinEdit::SpinEdit(QWidget* parent)
@@ -61,8 +54,8 @@ void SpinEdit::fixup(QString& text) const
     text = textFromValue(valueFromText(text));
 }
 
-TOptionsForm::TOptionsForm(QWidget* parent)
-    : QDialog(parent)
+TOptionsForm::TOptionsForm(QWidget* parent, Dialogs* dialogs)
+    : QDialog(parent), dialogs_(dialogs)
 {
     setWindowTitle(QStringLiteral("Options"));
     setObjectName(QStringLiteral("OptionsForm"));
@@ -203,7 +196,7 @@ void TOptionsForm::UpdateMediaControls()
         mediaFile->setEnabled(on);
         MFbutton->setEnabled(on);
     } catch (...) {
-        report(kInternalError);
+        emit statusMessage(QString::fromLatin1(kInternalError));
     }
 }
 
@@ -213,10 +206,9 @@ void TOptionsForm::UpdateBufferControls()
         const bool on = bufferCheckBox->isChecked();
         Label4->setEnabled(on);
         bufferSize->setEnabled(on);
-        if (MainForm && MainForm->bufferDisplay)
-            MainForm->bufferDisplay->setVisible(on);
+        emit bufferBoxChanged(on);
     } catch (...) {
-        report(kInternalError);
+        emit statusMessage(QString::fromLatin1(kInternalError));
     }
 }
 
@@ -246,15 +238,15 @@ void TOptionsForm::cancelButtonClick() { done(QDialog::Rejected); }
 void TOptionsForm::MFbuttonClick()
 {
     try {
-        if (!MainForm)
+        if (!dialogs_)
             return;
-        const QStringList chosen = MainForm->dialogs().openFiles(this, mediaFileDialog);
+        const QStringList chosen = dialogs_->openFiles(this, mediaFileDialog);
         if (chosen.isEmpty())
             return;
         mediaFile->setText(QFileInfo(chosen.first()).absoluteFilePath());
-        report(kMediaFileDefined);
+        emit statusMessage(QString::fromLatin1(kMediaFileDefined));
     } catch (...) {
-        report(kMediaFileError);
+        emit statusMessage(QString::fromLatin1(kMediaFileError));
     }
 }
 
@@ -277,4 +269,15 @@ void TOptionsForm::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+RunSettings TOptionsForm::runSettings() const
+{
+    RunSettings settings;
+    settings.useBuffer = bufferCheckBox->isChecked();
+    settings.bufferSize = bufferSize->value();
+    settings.playMedia = mediaCheckBox->isChecked();
+    settings.mediaInterval = mediaInterval->value();
+    settings.mediaFile = mediaFile->text();
+    return settings;
 }

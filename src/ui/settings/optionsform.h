@@ -1,6 +1,7 @@
 #pragma once
 #include "common/dialogs.h"
 #include "settings/options.h"
+#include "settings/runsettings.h"
 
 #include <QDialog>
 #include <QSpinBox>
@@ -32,7 +33,8 @@ protected:
 class TOptionsForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TOptionsForm(QWidget* parent = nullptr);
+    // `dialogs` asks for the media file (none: the button does nothing).
+    explicit TOptionsForm(QWidget* parent = nullptr, Dialogs* dialogs = nullptr);
 
     QGroupBox* GroupBox1 = nullptr;
     QLabel* Label1 = nullptr;
@@ -65,9 +67,13 @@ public:
     void showOptions(const Options& options);
     // Enables the interval, the media file and its button as media are on.
     void UpdateMediaControls();
-    // Enables the buffer size as the buffer is on, and shows or hides the
-    // main window's buffer display to match.
+    // Enables the buffer size as the buffer is on, and tells the main
+    // window, which shows or hides its buffer display to match.
     void UpdateBufferControls();
+
+    // What a run reads of the media and buffer boxes, as they stand now:
+    // the boxes are the run's source, not the stored options.
+    RunSettings runSettings() const;
 
     void mediaCheckBoxClick();
     void bufferCheckBoxClick();
@@ -78,8 +84,15 @@ public:
     void cancelButtonClick();
     void MFbuttonClick();
 
+signals:
+    void statusMessage(const QString& text);
+    void bufferBoxChanged(bool on);
+
 protected:
     // Escape does not close the dialog: Cancel has no key of its own.
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    Dialogs* dialogs_ = nullptr;
 };

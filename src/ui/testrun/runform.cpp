@@ -1,18 +1,18 @@
 #include "testrun/runform.h"
 
-#include "app/mainform.h"
-#include "app/windows.h"
+#include "imagelist/listdocument.h"
+#include "media/mediaplayer.h"
 #include "media/runmedia.h"
 #include "pictures/filestamp.h"
 #include "pictures/stepaside.h"
 #include "presentation/paintpresenter.h"
 #include "presentation/presenter.h"
+#include "presentation/presenters.h"
 #include "testrun/builtinpicture.h"
 #include "testrun/imagebuffer.h"
-#include "testrun/pictureview.h"
+#include "presentation/pictureview.h"
 #include "testrun/reactiontime.h"
 #include "testrun/runahead.h"
-#include "testrun/records.h"
 #include "testrun/runclock.h"
 
 #include <QGridLayout>
@@ -33,28 +33,18 @@ const char* const kResizeError = "Error resizing display!";
 const char* const kNextError = "Error selecting new image!";
 const char* const kRestartError = "Error restarting test!";
 const char* const kStopMediaError = "Error stopping media!";
-
-void status(const char* text)
-{
-    if (MainForm)
-        MainForm->setStatus(QString::fromLatin1(text));
-}
 } // namespace
 
-QString TRunForm::GridCells::cell(int col, int row) const
+bool TRunForm::View::playMedia(int count, const RunSettings& settings)
 {
-    return MainForm ? MainForm->ImageList->cell(col, row) : QString();
+    return form_.media().playAt(count, settings);
 }
 
-void TRunForm::GridCells::setTime(int row, const QString& text)
+TRunForm::TRunForm(ListDocument& document, QWidget* parent)
+    : QDialog(parent), session_(std::make_unique<RunSession>(document, std::make_unique<SteadyRunClock>()))
 {
-    if (MainForm)
-        MainForm->ImageList->setCell(3, row, text);
-}
-
-TRunForm::TRunForm(QWidget* parent)
-    : QDialog(parent), timing_(std::make_unique<RunTiming>(cells_, std::make_unique<SteadyRunClock>()))
-{
+    session_->setView(&view_);
+    connect(session_.get(), &RunSession::statusMessage, this, &TRunForm::statusMessage);
     setWindowTitle(QStringLiteral("Run Test"));
     // A normal top-level window, so that the window system lets it be
     // maximised and full screen like any other.
@@ -91,24 +81,21 @@ TRunForm::TRunForm(QWidget* parent)
 
     connect(Image1, &PictureView::pressed, this, &TRunForm::Image1Click);
     connect(Image1, &PictureView::painted, this, &TRunForm::pictureAreaPainted);
-    ahead_ = std::make_unique<RunAhead>();
-    ahead_->setHeldLookup([this](const QString& file) {
-        return imagebuffer::heldCopy(BufferedStamps, BufferedPictures, imagebuffer::find(BufferedStamps, file));
-    });
     // Queued: the press that led here has its picture's request sent first.
-    connect(ahead_.get(), &RunAhead::nextPictureReady, this, &TRunForm::offerNextPicture, Qt::QueuedConnection);
+    connect(&ahead(), &RunAhead::nextPictureReady, this, &TRunForm::offerNextPicture, Qt::QueuedConnection);
     connect(Image1, &PictureView::resized, this, &TRunForm::pictureAreaResized);
     connect(Image1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { RunPopupMenu->popup(Image1->mapToGlobal(at)); });
     connect(MediaPanel, &PressPanel::pressed, this, &TRunForm::MediaPanelClick);
-    media_ = std::make_unique<RunMedia>(*this);
+    media_ = std::make_unique<RunMedia>(*MediaPanel);
+    MediaPlayer1 = &media_->player();
+    connect(media_.get(), &RunMedia::playerChanged, this, [this](MediaPlayer* player) { MediaPlayer1 = player; });
+    connect(media_.get(), &RunMedia::statusMessage, this, &TRunForm::statusMessage);
+    connect(media_.get(), &RunMedia::failedOnScreen, this, &TRunForm::StopMedia);
 
-    timing_->setCoveredQuery([this] { return !MediaPanel->isHidden(); });
-    connect(timing_.get(), &RunTiming::responded, this, &TRunForm::NextImage);
-    connect(timing_.get(), &RunTiming::failed, this, [](const QString& message) {
-        if (MainForm)
-            MainForm->setStatus(message);
-    });
+    timing().setCoveredQuery([this] { return !MediaPanel->isHidden(); });
+    connect(&timing(), &RunTiming::responded, this, &TRunForm::NextImage);
+    connect(&timing(), &RunTiming::failed, this, &TRunForm::statusMessage);
     fallback_ = paintPresenter();
     setPresenter(presentation::createPresenter(Image1));
 
@@ -122,7 +109,11 @@ TRunForm::TRunForm(QWidget* parent)
     FormCreate();
 }
 
-TRunForm::~TRunForm() = default;
+TRunForm::~TRunForm()
+{
+    // First: what is decoded ahead waits for work that refers to this window.
+    session_->releaseAhead();
+}
 
 void TRunForm::buildMenus()
 {
@@ -166,13 +157,13 @@ void TRunForm::FormCreate()
         NormalCursor = Image1->cursor();
         BlankCursor = QCursor(Qt::BlankCursor);
     } catch (...) {
-        status(kCreateError);
+        emit statusMessage(QString::fromLatin1(kCreateError));
     }
 }
 
 void TRunForm::setClock(std::unique_ptr<RunClock> clock)
 {
-    timing_->setClock(std::move(clock));
+    timing().setClock(std::move(clock));
 }
 
 std::unique_ptr<presentation::Presenter> TRunForm::paintPresenter()
@@ -188,7 +179,7 @@ void TRunForm::setPresenter(std::unique_ptr<presentation::Presenter> presenter)
         presenter = paintPresenter();
     // The old one goes only once the timing no longer listens to it.
     const std::unique_ptr<presentation::Presenter> old = std::exchange(presenter_, std::move(presenter));
-    timing_->setPresenters(presenter_.get(), fallback_.get());
+    timing().setPresenters(presenter_.get(), fallback_.get());
     // Once a picture's presentation is reported, the next one may go ahead.
     connect(presenter_.get(), &presentation::Presenter::presented, this, &TRunForm::preparePending,
             Qt::QueuedConnection);
@@ -204,7 +195,7 @@ void TRunForm::offerNextPicture(const QImage& picture)
 
 void TRunForm::preparePending()
 {
-    if (pendingPrepare_.isNull() || !isVisible() || timing_->awaitsOnset())
+    if (pendingPrepare_.isNull() || !isVisible() || timing().awaitsOnset())
         return;
     // Behind a video the current picture is the one presented next.
     if (!MediaPanel->isHidden()) {
@@ -217,31 +208,28 @@ void TRunForm::preparePending()
 void TRunForm::beginRun(const QString& listFileName, RunOrder order)
 {
     closing_ = runevents::Response::Close;
-    timing_->beginRun(listFileName, std::move(order));
+    timing().beginRun(listFileName, std::move(order));
 }
 
 void TRunForm::endRun()
 {
-    timing_->endRun();
+    session_->endRun();
     pendingPrepare_ = QImage();
-    // A staged batch may hold hundreds of megabytes; a run closed mid-list
-    // must not keep it, nor keep decoding for it.
-    ahead_->clear();
 }
 
 void TRunForm::beginVisit(int row)
 {
-    timing_->beginVisit(row);
+    timing().beginVisit(row);
 }
 
 void TRunForm::pictureLoaded(bool bufferHit)
 {
-    timing_->pictureLoaded(bufferHit);
+    timing().pictureLoaded(bufferHit);
 }
 
 void TRunForm::pictureNotShown(runevents::Response response)
 {
-    timing_->pictureNotShown(response);
+    timing().pictureNotShown(response);
 }
 
 void TRunForm::Image1Click(quint64 timestamp)
@@ -249,39 +237,25 @@ void TRunForm::Image1Click(quint64 timestamp)
     // Decoding for later pictures steps aside until this press's picture
     // is on screen (should the press throw, the pause runs out by itself).
     const unsigned long long ticket = pictures::stepaside::begin();
-    timing_->press(timestamp);
+    timing().press(timestamp);
     QTimer::singleShot(pictures::stepaside::kAfterPictureMs, [ticket] { pictures::stepaside::end(ticket); });
 }
 
 void TRunForm::NextImage()
 {
     try {
-        StringGrid* grid = MainForm->ImageList;
-        const int next = timing_->order().nextRow(grid->selection().top);
-        if (isRecordRow(*grid, next)) {
-            grid->setSelection({1, next, StringGrid::ColCount - 1, next});
-            MainForm->ShowCurrentImage();
-        } else {
-            close();
-        }
+        session_->nextImage();
     } catch (...) {
-        status(kNextError);
+        emit statusMessage(QString::fromLatin1(kNextError));
     }
 }
 
 void TRunForm::RestartTest()
 {
     try {
-        timing_->restart();
-        // Table order begins again at row 1, a random order at its first
-        // position.
-        RunOrder& order = timing_->order();
-        order.restart();
-        const int first = order.firstRow();
-        MainForm->ImageList->setSelection({1, first, StringGrid::ColCount - 1, first});
-        MainForm->ShowCurrentImage();
+        session_->restartTest();
     } catch (...) {
-        status(kRestartError);
+        emit statusMessage(QString::fromLatin1(kRestartError));
         close();
     }
 }
@@ -310,7 +284,7 @@ void TRunForm::ToggleFullscreen()
         Image1->setCursor(cursor);
         MediaPanel->setCursor(cursor);
     } catch (...) {
-        status(kModeError);
+        emit statusMessage(QString::fromLatin1(kModeError));
     }
 }
 
@@ -323,7 +297,7 @@ void TRunForm::StopMedia()
         if (video)
             presentPicture();
     } catch (...) {
-        status(kStopMediaError);
+        emit statusMessage(QString::fromLatin1(kStopMediaError));
     }
 }
 
@@ -340,7 +314,7 @@ void TRunForm::setPicture(const QImage& picture)
 {
     // The picture replaced goes once the new one is presented: giving its
     // megabytes back to the system takes a while, and not on the press's way.
-    ahead_->retire({Image1->picture()});
+    ahead().retire({Image1->picture()});
     Image1->setPicture(picture);
 }
 
@@ -367,18 +341,18 @@ void TRunForm::setRunControlsEnabled(bool enabled)
 
 void TRunForm::presentPicture()
 {
-    timing_->present(isVisible());
+    timing().present(isVisible());
 }
 
 void TRunForm::pictureAreaPainted()
 {
     // The first picture of a run is loaded before the window opens: it is
     // presented once the window is on screen, after this paint.
-    if (!timing_->awaitsWindow())
+    if (!timing().awaitsWindow())
         return;
     QMetaObject::invokeMethod(this, [this] {
         if (isVisible())
-            timing_->windowShown();
+            timing().windowShown();
     }, Qt::QueuedConnection);
 }
 
@@ -388,7 +362,7 @@ void TRunForm::MediaPanelClick(quint64 timestamp)
     // A press made before the video appeared (a bounce or second click on
     // the previous picture, queued while this record set up its video) does
     // not stop it.
-    if (timing_->videoPressCounts(timestamp))
+    if (timing().videoPressCounts(timestamp))
         StopMedia();
 }
 void TRunForm::Restart1Click() { RestartTest(); }
@@ -429,7 +403,7 @@ void TRunForm::Timer1Timer()
             return;
         media_->fitDisplay();
     } catch (...) {
-        status(kResizeError);
+        emit statusMessage(QString::fromLatin1(kResizeError));
     }
 }
 
@@ -445,7 +419,7 @@ void TRunForm::FormClose()
     closing_ = runevents::Response::Close;
     // A picture still behind its video was never seen: it gets no time, and
     // is not presented as the video goes.
-    timing_->close(how);
+    timing().close(how);
     hideVideo();
 }
 
@@ -476,7 +450,7 @@ void TRunForm::pictureAreaResized()
     if (area.isEmpty() || area == aheadSize_)
         return;
     aheadSize_ = area;
-    ahead_->retarget(area);
+    ahead().retarget(area);
     // The buffer's pictures and the one on screen, unless it is one of them.
     QList<QImage> held = BufferedPictures;
     QList<FileStamp> stamps = BufferedStamps;
@@ -486,7 +460,7 @@ void TRunForm::pictureAreaResized()
     QList<qint64> keys;
     for (const QImage& picture : held)
         keys << picture.cacheKey();
-    ahead_->refit(held, stamps, area, [this, keys, area](qsizetype i, const QImage& fitted) {
+    ahead().refit(held, stamps, area, [this, keys, area](qsizetype i, const QImage& fitted) {
         // Swapped in only where the same picture is still held at this size.
         if (Image1->size() != area || fitted.isNull())
             return;
@@ -496,7 +470,7 @@ void TRunForm::pictureAreaResized()
                 picture = fitted;
         if (Image1->picture().cacheKey() == key)
             Image1->setPicture(fitted);
-        ahead_->heldReplaced(key, fitted);
+        ahead().heldReplaced(key, fitted);
     });
 }
 

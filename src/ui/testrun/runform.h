@@ -7,6 +7,7 @@
 
 #include "pictures/filestamp.h"
 #include "testrun/runevents.h"
+#include "testrun/runsession.h"
 #include "testrun/runtiming.h"
 
 #include <memory>
@@ -19,6 +20,7 @@ class QAction;
 class QMenu;
 class QMenuBar;
 class QTimer;
+class ListDocument;
 class RunAhead;
 class RunClock;
 class RunMedia;
@@ -32,18 +34,28 @@ class Presenter;
 // window mode and (later) the picture buffer from one run to the next.
 class TRunForm : public QDialog {
     Q_OBJECT
-    // The list's cells as the run's timing reads and writes them.
-    class GridCells : public runtiming::RecordTable {
+    // What the session asks of this window.
+    class View : public RunView {
     public:
-        QString cell(int col, int row) const override;
-        void setTime(int row, const QString& text) override;
+        explicit View(TRunForm& form) : form_(form) {}
+        void showPicture(const QImage& picture) override { form_.setPicture(picture); }
+        QSize displaySize() const override { return form_.displaySize(); }
+        bool playMedia(int count, const RunSettings& settings) override;
+        void setControlsEnabled(bool enabled) override { form_.setRunControlsEnabled(enabled); }
+        void present() override { form_.presentPicture(); }
+        void close() override { form_.close(); }
+
+    private:
+        TRunForm& form_;
     };
-    // First, so that the timing state below refers to them.
-    GridCells cells_;
-    std::unique_ptr<RunTiming> timing_;
+    // First, so that the state below refers to it; what it decodes ahead
+    // goes first all the same (the destructor lets it go).
+    std::unique_ptr<RunSession> session_;
+    View view_{*this};
 
 public:
-    explicit TRunForm(QWidget* parent = nullptr);
+    // The run walks `document`'s records; its times go into it.
+    explicit TRunForm(ListDocument& document, QWidget* parent = nullptr);
     ~TRunForm() override;
 
     // Components.
@@ -68,38 +80,37 @@ public:
     QCursor NormalCursor;
     QCursor BlankCursor;
 
+    // The run apart from this window: the records, the timing, the order,
+    // the buffer and what is decoded ahead.
+    RunSession& session() const { return *session_; }
     // The run's timing: the visits, the onset and which press counts.
-    RunTiming& timing() const { return *timing_; }
+    RunTiming& timing() const { return session_->timing(); }
     // When the current picture appeared (a clock reading, reactiontime.h);
     // empty until its onset is known, and then no time is written.
-    std::optional<double>& StartTime = timing_->StartTime;
+    std::optional<double>& StartTime = session_->timing().StartTime;
     // The current record's time has been written already.
-    bool& TimeSaved = timing_->TimeSaved;
+    bool& TimeSaved = session_->timing().TimeSaved;
     // The rows of this run's records whose picture the subject never saw
     // (not found, not readable, or still behind a video when the window
     // closed), in the order they came up. They get no time.
-    QList<int>& NotShownRecords = timing_->NotShownRecords;
+    QList<int>& NotShownRecords = session_->timing().NotShownRecords;
 
-    // The image buffer: the pictures of the last batch, each at display
-    // size, and the file names they came from as written in the list (same
-    // length and order). Changed only by TMainForm::FillImageBuffer.
-    QList<QImage> BufferedPictures;
-    QStringList BufferedFiles;
-    // The stamp each buffered picture's file had when it was read: its path
-    // (absolute, resolved then) is what a record's file name is looked up
-    // by; brought to a new area size, a picture is read again only from an
-    // unchanged file, so the buffer keeps showing what its batch loaded.
-    QList<FileStamp> BufferedStamps;
+    // The image buffer (testrun/imagebuffer.h): the pictures of the last
+    // batch, each at display size, the file names they came from as written
+    // in the list, and the stamps of those files when they were read.
+    QList<QImage>& BufferedPictures = session_->buffer().BufferedPictures;
+    QStringList& BufferedFiles = session_->buffer().BufferedFiles;
+    QList<FileStamp>& BufferedStamps = session_->buffer().BufferedStamps;
 
     // What the run decodes while a picture is on screen: the next record's
     // picture or the next batch (testrun/runahead.h).
-    RunAhead& ahead() const { return *ahead_; }
+    RunAhead& ahead() const { return session_->ahead(); }
 
     // The media file played at every n-th record (media/runmedia.h).
     RunMedia& media() const { return *media_; }
 
     // The clock; tests hand in their own.
-    RunClock& clock() const { return timing_->clock(); }
+    RunClock& clock() const { return session_->timing().clock(); }
     void setClock(std::unique_ptr<RunClock> clock);
 
     // What puts the picture area on screen and reports its onset (chosen at
@@ -108,14 +119,14 @@ public:
     void setPresenter(std::unique_ptr<presentation::Presenter> presenter);
 
     // Who keeps a record of the run (not owned; may be null).
-    void setRunListener(runevents::Listener* listener) { timing_->setListener(listener); }
-    runevents::Listener* runListener() const { return timing_->listener(); }
+    void setRunListener(runevents::Listener* listener) { timing().setListener(listener); }
+    runevents::Listener* runListener() const { return timing().listener(); }
 
     // A run begins: no record has been presented in it yet. `order` says
     // which record follows which (by default the table's, from row 1).
     void beginRun(const QString& listFileName, RunOrder order = {});
     // The order of the run going on, or of the last one.
-    const RunOrder& order() const { return timing_->order(); }
+    const RunOrder& order() const { return timing().order(); }
     // The run's window has closed.
     void endRun();
     // The presentation of grid row `row` begins (a record or not): nothing
@@ -130,9 +141,9 @@ public:
     void pictureNotShown(runevents::Response response = runevents::Response::None);
     // The media file could not be played at the current record; its
     // picture shows and is timed.
-    void mediaNotPlayed() { timing_->mediaNotPlayed(); }
+    void mediaNotPlayed() { timing().mediaNotPlayed(); }
     // The current record's picture is what the subject sees.
-    bool pictureOnScreen() const { return timing_->pictureOnScreen(); }
+    bool pictureOnScreen() const { return timing().pictureOnScreen(); }
 
     // The subject responded to the current record (its time is written):
     // move to the next record, or close after the last.
@@ -157,7 +168,7 @@ public:
     // on screen; with a video over it, once the video goes.
     void presentPicture();
     // The clock waits for the current picture's onset.
-    bool clockAwaitsPaint() const { return timing_->awaitsOnset(); }
+    bool clockAwaitsPaint() const { return timing().awaitsOnset(); }
     // The window is in full-screen mode.
     bool isFullscreenMode() const { return fullscreen_; }
 
@@ -175,6 +186,10 @@ public:
     void Timer1Timer();
     void FormKeyDown(int key);
     void FormClose();
+
+signals:
+    // A text for the main window's status line.
+    void statusMessage(const QString& text);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -212,6 +227,4 @@ private:
     QImage pendingPrepare_;
     bool fullscreen_ = false;
     bool shownOnce_ = false;
-    // Last, so that it goes first: it waits for work that refers to this window.
-    std::unique_ptr<RunAhead> ahead_;
 };
