@@ -250,13 +250,13 @@ bool RunTiming::videoPressCounts(quint64 stamp)
 void RunTiming::respond(qint64 pressMs)
 {
     // Only a picture the subject saw gets a time.
-    const QString text = pictureOnScreen() ? saveReactionTime(pressMs) : QString();
+    const QString text = pictureOnScreen() ? SaveReactionTime(pressMs) : QString();
     TimeSaved = true;
     endVisit(runevents::Response::Press, pressMs, text);
     emit responded();
 }
 
-QString RunTiming::saveReactionTime(qint64 responseMs)
+QString RunTiming::SaveReactionTime(qint64 responseMs)
 {
     try {
         const double now = clock_->timeOfDayAt(responseMs);
@@ -291,7 +291,7 @@ void RunTiming::close(runevents::Response how)
     const qint64 closedMs = clock_->monotonicMs();
     QString text;
     if (!TimeSaved && pictureOnScreen())
-        text = saveReactionTime(closedMs);
+        text = SaveReactionTime(closedMs);
     endVisit(how, closedMs, text);
 }
 

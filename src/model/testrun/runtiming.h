@@ -117,6 +117,11 @@ public:
     // The window closes, by End (`how`) or its close box.
     void close(runevents::Response how);
 
+    // Writes the time from the current picture's onset to `responseMs`
+    // (monotonic) into the record's row; the text written, empty when there
+    // is no onset to count from or the cell could not be written.
+    QString SaveReactionTime(qint64 responseMs);
+
 signals:
     // The subject responded to the current record: go on to the next.
     void responded();
@@ -129,7 +134,6 @@ private:
     void onNotPresented(quint64 id);
     void takeOnset(const presentation::Onset& onset);
     void respond(qint64 pressMs);
-    QString saveReactionTime(qint64 responseMs);
     void endVisit(runevents::Response response, std::optional<qint64> responseMs, const QString& reactionText);
     void forgetPresentation();
 

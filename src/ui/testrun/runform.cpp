@@ -260,6 +260,11 @@ void TRunForm::RestartTest()
     }
 }
 
+QString TRunForm::SaveReactionTime()
+{
+    return timing().SaveReactionTime(clock().monotonicMs());
+}
+
 void TRunForm::ToggleFullscreen()
 {
     try {

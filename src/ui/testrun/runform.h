@@ -151,6 +151,9 @@ public:
     // Back to the first record without writing the current one's time.
     void RestartTest();
     void ToggleFullscreen();
+    // Writes the time since the current picture's onset into the current
+    // record (the run's timing does it at each press that counts).
+    QString SaveReactionTime();
     // Ends a video on screen (the media playback plugs in here) and enables
     // the picture and the menus; the picture is presented, and its onset
     // starts the record's clock.
