@@ -1,7 +1,16 @@
 #include "support/testmain.h"
 
-#include <QApplication>
 #include <QStringList>
+
+// Built twice: with QApplication for the window tests, and with
+// FLICKMARROW_TESTMAIN_GUI for the model's, which link no Qt Widgets.
+#ifdef FLICKMARROW_TESTMAIN_GUI
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
+#else
+#include <QApplication>
+using TestApplication = QApplication;
+#endif
 
 #include <utility>
 #include <vector>
@@ -24,8 +33,8 @@ int add(const char* name, std::function<int(int, char**)> run)
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Flickmarrow"));
+    TestApplication app(argc, argv);
+    TestApplication::setApplicationName(QStringLiteral("Flickmarrow"));
     // FLICKMARROW_TEST_CLASSES=A,B runs only those classes (a binary's
     // tests that need a real display server, run again on one).
     const QStringList only = qEnvironmentVariable("FLICKMARROW_TEST_CLASSES").split(u',', Qt::SkipEmptyParts);
