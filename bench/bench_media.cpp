@@ -45,7 +45,7 @@ double timeUntil(void (*arm)(QEventLoop&))
     QTimer::singleShot(10000, &loop, [&loop] { loop.exit(1); });
     QElapsedTimer clock;
     clock.start();
-    RunForm->media().playAt(1);
+    RunForm->media().playAt(1, OptionsForm->runSettings());
     const int result = loop.exec();
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
     return result == 0 ? seconds : -1;

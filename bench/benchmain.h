@@ -1,3 +1,4 @@
+// Shared main of the benchmarks: runs them inside an offscreen Qt application.
 #pragma once
 #include <QApplication>
 

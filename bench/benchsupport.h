@@ -1,3 +1,4 @@
+// Benchmark helpers: photograph-like JPEG pictures to decode, and percentiles.
 #pragma once
 // Pieces the benchmarks share: pictures to decode and percentiles.
 #include <QColor>

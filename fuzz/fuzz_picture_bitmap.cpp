@@ -1,3 +1,4 @@
+// Fuzz target: BMP and ICO pictures, and the DIB bitmaps inside metafiles.
 #include "fuzz_picture_common.h"
 
 // BMP and ICO, and the DIB reader that metafiles use for their bitmaps.

@@ -1,3 +1,4 @@
+// Shared set-up of the picture fuzz targets: offscreen GUI application, leak rules.
 #pragma once
 // Shared set-up of the picture fuzz targets: fonts need a GUI application,
 // which runs without a display here. Include once per target.

@@ -1,3 +1,4 @@
+// Fuzz target: JPEG pictures decoded both reduced to fit and at full size.
 #include "fuzz_picture_common.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

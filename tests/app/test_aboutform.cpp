@@ -1,3 +1,4 @@
+// Tests of the About window: texts from the version data, layout, OK closes it.
 #include "app/aboutform.h"
 #include "support/appfont.h"
 #include "support/testmain.h"

@@ -1,3 +1,4 @@
+// Tests of the list rules: which cells count as numbers and which as valid paths.
 #include "imagelist/listrules.h"
 #include "support/testmain.h"
 

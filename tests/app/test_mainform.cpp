@@ -1,3 +1,4 @@
+// Tests of the main window: new list, closing, help, menus, shortcuts, command line.
 #include "app/aboutform.h"
 #include "app/commandline.h"
 #include "app/guidewindow.h"

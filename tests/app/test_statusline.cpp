@@ -1,3 +1,4 @@
+// Tests of the status line: long messages elided in their paths, start and end kept.
 #include "app/statusline.h"
 #include "support/appfixture.h"
 #include "support/testmain.h"

@@ -1,3 +1,4 @@
+// Test helper: scripted answers for the label dialog that note what it showed.
 #pragma once
 #include "imagelist/labelform.h"
 #include "support/appfixture.h"

@@ -1,3 +1,4 @@
+// Test helper: acts on a modal dialog from inside its event loop, never hanging.
 #pragma once
 #include <QApplication>
 #include <QDialog>

@@ -1,3 +1,4 @@
+// Tests of adding and removing pictures in the list: labels, renumbering, selection.
 #include "common/workingdir.h"
 #include "labelscript.h"
 #include "support/testmain.h"

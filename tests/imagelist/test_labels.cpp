@@ -1,3 +1,4 @@
+// Tests of the label dialog, and of selecting all and copying the list's records.
 #include "labelscript.h"
 #include "modal.h"
 #include "support/testmain.h"

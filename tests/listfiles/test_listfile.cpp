@@ -1,3 +1,4 @@
+// Tests of the list file format: quoting, round trips, line reading, refused files.
 #include "imagelist/listfile.h"
 #include "support/testmain.h"
 

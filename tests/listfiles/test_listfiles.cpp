@@ -1,3 +1,4 @@
+// Tests of opening and saving lists from the main window, and failed or refused files.
 #include "common/atomicfile.h"
 #include "common/textfile.h"
 #include "common/workingdir.h"

@@ -1,3 +1,4 @@
+// Test media player that records each call and plays nothing; tests move it by hand.
 #pragma once
 #include "media/mediaplayer.h"
 

@@ -1,3 +1,4 @@
+// Tests of the real media player offscreen: video reaches the panel, bad files fail.
 #include "media/qtmediaplayer.h"
 #include "media/testmedia.h"
 #include "support/testmain.h"

@@ -1,3 +1,4 @@
+// Tests of media files during a run: when they play, video over the picture, failures.
 #include "media/fakemediaplayer.h"
 #include "media/qtmediaplayer.h"
 #include "media/runmedia.h"

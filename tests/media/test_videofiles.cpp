@@ -1,3 +1,4 @@
+// Tests of the video extension list and of telling a video file by its name.
 #include "app/mainform.h"
 #include "media/testmedia.h"
 #include "media/videofiles.h"

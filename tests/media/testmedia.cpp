@@ -1,3 +1,4 @@
+// Test media files (WAV, WebM, junk) written by gst-launch-1.0 at test time.
 #include "media/testmedia.h"
 
 #include <QFile>

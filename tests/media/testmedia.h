@@ -1,3 +1,4 @@
+// Test media files (WAV, WebM, junk) written by gst-launch-1.0 at test time.
 #pragma once
 #include <QColor>
 #include <QString>

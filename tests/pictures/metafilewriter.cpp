@@ -1,3 +1,4 @@
+// Minimal EMF and WMF writers that build the metafile pictures the tests read.
 #include "metafilewriter.h"
 
 #include <cstring>

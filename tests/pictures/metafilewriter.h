@@ -1,3 +1,4 @@
+// Minimal EMF and WMF writers that build the metafile pictures the tests read.
 #pragma once
 // Minimal EMF and WMF writers for the tests: records are appended as raw
 // parameter bytes, and the headers are completed when the file is finished.

@@ -1,3 +1,4 @@
+// Test pictures made on the spot: JPEG, BMP and ICO writers, and colour comparisons.
 #include "picturefixtures.h"
 
 #include <QBuffer>

@@ -1,3 +1,4 @@
+// Test pictures made on the spot: JPEG, BMP and ICO writers, and colour comparisons.
 #pragma once
 // Writers for the pictures the tests read: JPEG through libjpeg, BMP and ICO
 // byte by byte, so every variant of each format can be made on the spot.

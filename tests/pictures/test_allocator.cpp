@@ -1,3 +1,4 @@
+// Tests of the allocator: picture-sized blocks mapped apart and returned when freed.
 #include "common/allocator.h"
 #include "support/testmain.h"
 

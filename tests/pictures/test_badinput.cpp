@@ -1,3 +1,4 @@
+// Tests of unreadable picture files and paths: a clear error and never a crash.
 #include "pictures/picturedecoders.h"
 #include "picturefixtures.h"
 #include "support/testmain.h"

@@ -1,3 +1,4 @@
+// Tests of BMP and ICO pictures: every variant, full 16-bit range, truncated files.
 #include "pictures/picturedecoders.h"
 #include "picturefixtures.h"
 #include "support/testmain.h"

@@ -1,3 +1,4 @@
+// Tests of fitting pictures to the screen: fitted size, format by extension, threads.
 #include "pictures/picturedecoders.h"
 #include "picturefixtures.h"
 #include "support/testmain.h"

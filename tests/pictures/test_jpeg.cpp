@@ -1,3 +1,4 @@
+// Tests of JPEG pictures: colour models, EXIF orientation, reduced decodes, damage.
 #include "pictures/decodegate.h"
 #include "pictures/picturedecoders.h"
 #include "picturefixtures.h"

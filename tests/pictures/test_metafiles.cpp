@@ -1,3 +1,4 @@
+// Tests of EMF and WMF pictures: a drawn scene, mapping modes, text spacing, damage.
 #include "metafilewriter.h"
 #include "pictures/picturedecoders.h"
 #include "pictures/recordbytes.h"

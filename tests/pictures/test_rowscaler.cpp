@@ -1,3 +1,4 @@
+// Tests of the row scaler that shrinks JPEG rows as they are decoded, on a thread.
 #include "pictures/rowscaler.h"
 #include "picturefixtures.h"
 #include "support/testmain.h"

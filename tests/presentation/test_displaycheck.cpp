@@ -1,3 +1,4 @@
+// Tests of the display timing check: frame intervals, refresh period, CSV, window.
 #include "presentation/displaycheck.h"
 #include "presentation/displaycheckwindow.h"
 #include "support/testmain.h"

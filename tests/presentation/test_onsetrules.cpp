@@ -1,3 +1,4 @@
+// Tests of the onset rules: judging display frame stamps, finding the refresh period.
 #include "presentation/onsetrules.h"
 #include "support/testmain.h"
 

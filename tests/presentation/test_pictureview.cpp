@@ -1,3 +1,4 @@
+// Tests of the picture area: after resizing, drawn fast at once, then smoothly.
 #include "support/testmain.h"
 #include "presentation/pictureview.h"
 

@@ -1,3 +1,4 @@
+// Tests of presenting pictures on X11: onsets on the server's frames, redraws, presses.
 #include "presentation/paintpresenter.h"
 #include "presentation/presenter.h"
 #include "presentation/presenters.h"

@@ -1,3 +1,4 @@
+// Test printer that writes down each drawing step, and can refuse one on request.
 #include "recordingcanvas.h"
 
 void RecordingCanvas::record(const QString& call)

@@ -1,3 +1,4 @@
+// Test printer that writes down each drawing step, and can refuse one on request.
 #pragma once
 #include "printing/printcanvas.h"
 

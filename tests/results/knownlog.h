@@ -1,3 +1,4 @@
+// Test run log with its results worked out by hand: times, means, SDs, shown records.
 #pragma once
 #include <QByteArray>
 

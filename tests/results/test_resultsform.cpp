@@ -1,3 +1,4 @@
+// Tests of the results window: figures, plot, exports, and opening it from the menus.
 #include "knownlog.h"
 #include "runfixture.h"
 #include "support/appfixture.h"

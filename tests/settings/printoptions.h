@@ -1,3 +1,4 @@
+// Test helper: prints options readably when a comparison fails.
 #pragma once
 #include "settings/options.h"
 

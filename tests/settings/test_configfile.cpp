@@ -1,3 +1,4 @@
+// Tests of the configuration file, text file reading and replacing files whole.
 #include "common/atomicfile.h"
 #include "common/textfile.h"
 #include "settings/configfile.h"

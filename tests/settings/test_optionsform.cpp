@@ -1,3 +1,4 @@
+// Tests of the options dialog: controls, checks on OK, storing, read-only folders.
 #include "common/atomicfile.h"
 #include "common/textfile.h"
 #include "settings/configfile.h"

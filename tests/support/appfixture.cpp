@@ -1,3 +1,4 @@
+// Test fixture: the program's windows in a scratch folder, with scripted dialogs.
 #include "support/appfixture.h"
 
 #include "testrun/runform.h"

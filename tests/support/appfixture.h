@@ -1,3 +1,4 @@
+// Test fixture: the program's windows in a scratch folder, with scripted dialogs.
 #pragma once
 #include "app/mainform.h"
 #include "app/windows.h"

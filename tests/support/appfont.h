@@ -1,3 +1,4 @@
+// Test helper: sets the application's font size and restores it afterwards.
 #pragma once
 #include <QApplication>
 #include <QFont>

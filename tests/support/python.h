@@ -1,3 +1,4 @@
+// Test helper: finds a Python with pandas to read back the files the program writes.
 #pragma once
 #include <QFileInfo>
 #include <QProcess>

@@ -1,3 +1,4 @@
+// Test dialogs answered from queues a test fills, noting what the program asked.
 #pragma once
 #include "common/dialogs.h"
 

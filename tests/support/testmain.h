@@ -1,3 +1,4 @@
+// Registers each test class so that the shared test main runs them all.
 #pragma once
 #include <QTest>
 

@@ -1,3 +1,4 @@
+// Test helper: keeps the user's own settings in a scratch folder while it lives.
 #pragma once
 #include <QSettings>
 #include <QStandardPaths>

@@ -1,3 +1,4 @@
+// Test run clock moved by hand: readings given out in order, stamps for events.
 #pragma once
 #include "testrun/reactiontime.h"
 #include "testrun/runclock.h"

@@ -1,3 +1,4 @@
+// Made-up visits for the run log tests, shared with the child process writing them.
 #pragma once
 #include "testrun/runevents.h"
 

@@ -1,3 +1,4 @@
+// Test fixture for runs: the windows with a fake clock, pictures and presses.
 #include "runfixture.h"
 
 #include "settings/optionsform.h"

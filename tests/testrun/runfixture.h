@@ -1,3 +1,4 @@
+// Test fixture for runs: the windows with a fake clock, pictures and presses.
 #pragma once
 #include "fakeclock.h"
 #include "support/appfixture.h"

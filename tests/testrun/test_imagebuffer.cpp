@@ -1,3 +1,4 @@
+// Tests of the image buffer: batches ahead of the run, lookups, misses, failed files.
 #include "runfixture.h"
 #include "settings/optionsform.h"
 #include "support/testmain.h"

@@ -1,3 +1,4 @@
+// Tests of merging run logs: union of columns, refused files, read back by pandas.
 #include "common/atomicfile.h"
 #include "common/tsanannotations.h"
 #include "support/appfixture.h"

@@ -1,3 +1,4 @@
+// Tests of reaction times: span texts, the steady clock, and input event ages.
 #include "fakeclock.h"
 #include "support/testmain.h"
 #include "testrun/reactiontime.h"

@@ -1,3 +1,4 @@
+// Tests of the presentation window alone: layout, menus, picture fit, full screen.
 #include "runfixture.h"
 #include "support/testmain.h"
 #include "testrun/builtinpicture.h"

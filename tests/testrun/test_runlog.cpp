@@ -1,3 +1,4 @@
+// Tests of the run log: one line per visit, quoting, names, failures, read by pandas.
 #include "logvisits.h"
 #include "runfixture.h"
 #include "common/tsanannotations.h"

@@ -1,3 +1,4 @@
+// Tests of the run order: seeded shuffles, random-order runs, participant codes.
 #include "runfixture.h"
 #include "settings/optionsform.h"
 #include "support/testmain.h"

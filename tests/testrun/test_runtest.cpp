@@ -1,3 +1,4 @@
+// Tests of whole runs in the real window: presses, missing pictures, Restart, onsets.
 #include "runfixture.h"
 #include "pictures/pictureloader.h"
 #include "support/testmain.h"

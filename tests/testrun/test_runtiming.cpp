@@ -1,3 +1,4 @@
+// Tests of run timing without a window: onsets, presses, visits and input stamps.
 #include "support/testmain.h"
 #include "testrun/inputstamps.h"
 #include "testrun/reactiontime.h"

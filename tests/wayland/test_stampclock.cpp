@@ -1,3 +1,4 @@
+// Tests of bringing the compositor's presentation stamps to the monotonic clock.
 #include "presentation/paintpresenter.h"
 #include "presentation/stampclock.h"
 #include "support/testmain.h"

@@ -1,3 +1,4 @@
+// Tests of presenting on Wayland: onsets are weston's presentation times, discards.
 #include "presentation/paintpresenter.h"
 #include "presentation/presenter.h"
 #include "presentation/presenters.h"

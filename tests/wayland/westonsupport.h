@@ -1,3 +1,4 @@
+// Test helpers for weston: whether its tests can run, and its own presentation times.
 #pragma once
 #include <QFile>
 #include <QGuiApplication>
