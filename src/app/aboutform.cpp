@@ -1,3 +1,4 @@
+// The About box: its labels laid out, filled from the version data, fitted to the font.
 #include "app/aboutform.h"
 
 #include "app/aboutpicture.h"

@@ -1,3 +1,4 @@
+// The About box: name, description, version, copyright and contact lines.
 #pragma once
 #include "app/versioninfo.h"
 

@@ -1,3 +1,4 @@
+// The About box's picture, a blue-toned eye painted by the program.
 #include "app/aboutpicture.h"
 
 #include <QPainter>

@@ -1,3 +1,4 @@
+// The About box's picture, drawn by the program.
 #pragma once
 #include <QImage>
 

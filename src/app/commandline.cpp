@@ -1,3 +1,4 @@
+// Reading the command line, and the texts of --help and --version.
 #include "app/commandline.h"
 
 #include "app/version.h"

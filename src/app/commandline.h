@@ -1,3 +1,4 @@
+// The command line: a list to open at start, --help or --version.
 #pragma once
 #include <QString>
 #include <QStringList>

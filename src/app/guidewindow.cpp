@@ -1,3 +1,4 @@
+// The built-in user's guide window, its screenshots scaled to fit.
 #include "app/guidewindow.h"
 
 #include <QDialog>

@@ -1,3 +1,4 @@
+// The user's guide built into the program, for when no PDF viewer can show it.
 #pragma once
 #include <QString>
 

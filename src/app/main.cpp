@@ -1,3 +1,4 @@
+// The program's start: command-line answers, the windows and the event loop.
 #include "app/commandline.h"
 #include "app/mainform.h"
 #include "app/windows.h"

@@ -1,3 +1,4 @@
+// The main window: its layout, menu, start-up, closing question and help command.
 #include "app/mainform.h"
 
 #include "app/aboutform.h"
@@ -41,7 +42,7 @@ const char* const kOptionError = "Error saving option!";
 } // namespace
 
 TMainForm::TMainForm(Dialogs& dialogs, const QString& appDir)
-    : document_(new ListDocument(this)), dialogs_(dialogs)
+    : document_(new ListDocument), dialogs_(dialogs)
 {
     setWindowTitle(QStringLiteral("Flickmarrow"));
     resize(640, 480);
@@ -67,6 +68,9 @@ TMainForm::TMainForm(Dialogs& dialogs, const QString& appDir)
     });
     layout->addWidget(ImageList, 1);
     layout->addWidget(bufferDisplay);
+    // Children go in the order they came: the document, after the table,
+    // outlives the table that shows it.
+    document_->setParent(central);
     setCentralWidget(central);
 
     MainStatusBar = new QStatusBar(this);

@@ -1,3 +1,4 @@
+// The main window: image list, buffer display, status line, menu and stored options.
 #pragma once
 #include "imagelist/stringgrid.h"
 #include "settings/options.h"

@@ -1,3 +1,4 @@
+// Starting a new, empty list and numbering its records.
 #include "app/mainform.h"
 #include "common/dialogs.h"
 

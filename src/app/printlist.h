@@ -1,3 +1,4 @@
+// The "Print..." command: the list printed on the printer the user chooses.
 #pragma once
 
 class PrintCanvas;

@@ -23,7 +23,9 @@ const char* const kSeedError = "Error: FLICKMARROW_ORDER_SEED must be a whole nu
 void TMainForm::RunTest()
 {
     try {
-        const int firstRow = document().currentRecord();
+        // The run begins at the selected record, as the table shows it.
+        const int firstRow = ImageList->selection().top;
+        document().setCurrentRecord(firstRow);
         if (!isRecordRow(document(), firstRow))
             return;
         RunOrder order = RunOrder::tableOrder(firstRow);

@@ -1,3 +1,4 @@
+// The main window's status line, shortened in its middle when a message does not fit.
 #include "app/statusline.h"
 
 #include <QEvent>

@@ -1,3 +1,4 @@
+// The main window's status line: one message, shortened in its middle to fit.
 #pragma once
 #include <QLabel>
 #include <QString>

@@ -1,3 +1,4 @@
+// The version block built into the program, and reading its strings by key.
 #include "app/versioninfo.h"
 
 #include "app/version.h"

@@ -1,3 +1,4 @@
+// The program's version data: its string tables, and a reader for them by key.
 #pragma once
 #include <QList>
 #include <QMap>

@@ -1,3 +1,4 @@
+// Creating the program's windows in their fixed order, and deleting them at the end.
 #include "app/windows.h"
 
 #include "app/aboutform.h"

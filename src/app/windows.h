@@ -1,3 +1,4 @@
+// The program's five windows and its run log, created once at start.
 #pragma once
 #include <QString>
 

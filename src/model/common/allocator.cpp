@@ -1,3 +1,4 @@
+// Handing out memory: pictures in mappings of their own, large blocks in huge pages.
 #include "common/allocator.h"
 
 // Any C library header says which C library this is.

@@ -1,3 +1,4 @@
+// Handing out memory: pictures in mappings of their own, large blocks in huge pages.
 #pragma once
 
 #include <cstddef>

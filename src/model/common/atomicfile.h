@@ -1,3 +1,4 @@
+// Writing a whole file so that it is replaced completely or not at all.
 #pragma once
 #include <QByteArray>
 #include <QString>

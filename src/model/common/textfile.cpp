@@ -1,3 +1,4 @@
+// Reading text files as UTF-8 or Windows-1252, and splitting them into lines.
 #include "common/textfile.h"
 
 #include "common/allocator.h"

@@ -1,3 +1,4 @@
+// The program's text files: read as UTF-8 or Windows-1252, and split into lines.
 #pragma once
 #include <QByteArray>
 #include <QList>

@@ -1,3 +1,4 @@
+// Marks that tell ThreadSanitizer of work handed between threads through Qt.
 #pragma once
 
 // Hand-offs of work between threads that go through Qt (a task started on a

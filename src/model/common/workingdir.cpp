@@ -1,3 +1,4 @@
+// The process's working directory: changing it, reading it, and a path's folder part.
 #include "common/workingdir.h"
 
 #include <QDir>

@@ -1,3 +1,4 @@
+// The working directory, against which relative picture and media names resolve.
 #pragma once
 #include <QString>
 

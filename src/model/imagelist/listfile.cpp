@@ -1,3 +1,4 @@
+// Writing and reading list files: rows of delimited cells, quoted where needed.
 #include "imagelist/listfile.h"
 
 #include "common/allocator.h"

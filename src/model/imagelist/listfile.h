@@ -1,3 +1,4 @@
+// List files: the grid's rows as delimited cells, quoted where needed.
 #pragma once
 #include "imagelist/listdocument.h"
 

@@ -1,3 +1,4 @@
+// Rules for list cells: what is a number, a valid path, a picture name in a new folder.
 #include "imagelist/listrules.h"
 
 #include <QDir>

@@ -1,3 +1,4 @@
+// Telling which records name a missing picture file, checked as rows come on screen.
 #include "imagelist/picturecheck.h"
 
 #include "imagelist/listrules.h"

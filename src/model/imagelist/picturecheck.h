@@ -1,3 +1,4 @@
+// Which records name a picture file that does not exist, checked only for rows on screen.
 #pragma once
 #include <QObject>
 #include <QString>

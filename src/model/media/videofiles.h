@@ -1,3 +1,4 @@
+// Deciding from a media file's name alone whether it is a video.
 #pragma once
 #include <QString>
 

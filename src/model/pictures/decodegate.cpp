@@ -1,3 +1,4 @@
+// The gate that holds a decode partway until its picture is wanted or no longer wanted.
 #include "pictures/decodegate.h"
 
 #include <utility>

@@ -1,3 +1,4 @@
+// The gate that holds a decode partway until its picture is wanted or no longer wanted.
 #pragma once
 #include <QtGlobal>
 

@@ -1,3 +1,4 @@
+// Stamping a picture file: its resolved path, size, last write and identity.
 #include "pictures/filestamp.h"
 
 #include <QFile>

@@ -1,3 +1,4 @@
+// A picture file's stamp, which tells whether a picture decoded ahead is still current.
 #pragma once
 #include <QString>
 #include <QtGlobal>

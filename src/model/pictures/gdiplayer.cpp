@@ -1,3 +1,4 @@
+// Playing the drawing records that EMF and WMF files share onto a QPainter.
 #include "pictures/gdiplayer.h"
 
 #include <QFontMetricsF>

@@ -1,3 +1,4 @@
+// The player of EMF and WMF drawing records, with its pens, brushes and fonts.
 #pragma once
 // Plays the drawing records that EMF and WMF files share onto a QPainter:
 // the device context's mapping, objects (pens, brushes, fonts), colours and

@@ -1,3 +1,4 @@
+// The picture loader's internals: format detection and one decoder per format.
 #pragma once
 // Internals of the picture loader: one decoder per format, each from the
 // file's bytes to a picture that fits the target size. Kept apart from the

@@ -1,3 +1,4 @@
+// Reading a picture file: its format told, decoded and scaled to fit the target size.
 #include "pictures/pictureloader.h"
 #include "pictures/picturedecoders.h"
 #include "pictures/decodegate.h"

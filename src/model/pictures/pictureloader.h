@@ -1,3 +1,4 @@
+// Loading a picture file scaled to fit a target size, and fitting a picture into an area.
 #pragma once
 #include <QImage>
 #include <QRect>

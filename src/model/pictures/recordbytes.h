@@ -1,3 +1,4 @@
+// Bounds-checked little-endian reads over one metafile record.
 #pragma once
 // Bounds-checked little-endian reads over one metafile record: a read past
 // the record's end yields zero, so a damaged record draws nothing odd and

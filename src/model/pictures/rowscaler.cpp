@@ -1,3 +1,4 @@
+// Scaling a picture down by area averaging, one decoded row at a time.
 #include "pictures/rowscaler.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Scaling a picture down by area averaging as its rows are decoded, on a thread if asked.
 #pragma once
 #include <QImage>
 #include <QSize>

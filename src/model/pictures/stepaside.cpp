@@ -1,3 +1,4 @@
+// Background decoding that pauses while a press brings the next picture on screen.
 #include "pictures/stepaside.h"
 
 #include <atomic>

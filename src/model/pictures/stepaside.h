@@ -1,3 +1,4 @@
+// Background decoding that pauses while a press brings the next picture on screen.
 #pragma once
 
 // While a press is turned into the next picture on screen, decoding for

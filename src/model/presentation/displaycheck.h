@@ -1,3 +1,4 @@
+// The display timing check's figures: frame intervals, refresh period, its CSV and text.
 #pragma once
 #include <QByteArray>
 #include <QDateTime>

@@ -1,3 +1,4 @@
+// Rules for whether a display system's frame report can stand as a picture's onset.
 #include "presentation/onsetrules.h"
 
 #include <algorithm>

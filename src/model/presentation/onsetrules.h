@@ -1,3 +1,4 @@
+// Whether a frame report can stand as a picture's onset, and the refresh period shown.
 #pragma once
 #include <QtGlobal>
 

@@ -1,3 +1,4 @@
+// The presenter interface: putting a picture on screen and learning when it was shown.
 #pragma once
 #include <QObject>
 #include <QString>

@@ -1,3 +1,4 @@
+// Converting a display system's frame stamps to CLOCK_MONOTONIC microseconds.
 #include "presentation/stampclock.h"
 
 namespace presentation {

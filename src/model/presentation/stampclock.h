@@ -1,3 +1,4 @@
+// Frame stamps from a display system's clock placed on CLOCK_MONOTONIC, the run's clock.
 #pragma once
 #include <QtGlobal>
 

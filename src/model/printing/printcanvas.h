@@ -1,3 +1,4 @@
+// What the printed list needs of a printer: pages, fonts, text and lines.
 #pragma once
 #include <QColor>
 #include <QString>

@@ -1,3 +1,4 @@
+// Laying out the printed list as a ruled table across pages, with page numbers.
 #include "printing/printtable.h"
 
 #include "printing/printcanvas.h"

@@ -1,3 +1,4 @@
+// The image list as the printout sees it, and printing it as a ruled table.
 #pragma once
 #include <QString>
 

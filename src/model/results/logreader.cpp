@@ -1,3 +1,4 @@
+// Reading a run log's comma-separated records into a table of named columns.
 #include "results/logreader.h"
 
 #include "common/textfile.h"

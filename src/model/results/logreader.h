@@ -1,3 +1,4 @@
+// Reading a run log, or any comma-separated file the program wrote, into a table.
 #pragma once
 #include <QByteArray>
 #include <QList>

@@ -1,3 +1,4 @@
+// Merging many run logs into one table, each line marked with the log it came from.
 #include "results/mergelogs.h"
 
 #include "common/atomicfile.h"

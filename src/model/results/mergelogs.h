@@ -1,3 +1,4 @@
+// Many run logs merged into one table, each line marked with the log it came from.
 #pragma once
 #include <QByteArray>
 #include <QList>

@@ -1,3 +1,4 @@
+// A run log's figures: the log read, times per label, statistics and their CSV.
 #include "results/runresults.h"
 
 #include "common/textfile.h"

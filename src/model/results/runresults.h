@@ -1,3 +1,4 @@
+// A run log's figures: the run's facts, times per label and responses in order.
 #pragma once
 #include "results/logreader.h"
 

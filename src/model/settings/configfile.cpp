@@ -1,3 +1,4 @@
+// Reading and writing the configuration file, and choosing where it lives.
 #include "settings/configfile.h"
 
 #include "common/textfile.h"

@@ -1,3 +1,4 @@
+// The configuration file of the seven options: reading, writing and where it lives.
 #pragma once
 #include "settings/options.h"
 

@@ -1,3 +1,4 @@
+// Checking delimiter and quoting characters, and the message when they cannot serve.
 #include "settings/csvcharacters.h"
 
 namespace csvcharacters {

@@ -1,3 +1,4 @@
+// Which delimiter and quoting characters can make a list file that reads back.
 #pragma once
 #include <QChar>
 #include <QString>

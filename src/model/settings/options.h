@@ -1,3 +1,4 @@
+// The program's seven stored options, with their defaults.
 #pragma once
 #include <QChar>
 #include <QString>

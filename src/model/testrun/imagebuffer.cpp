@@ -1,3 +1,4 @@
+// The image buffer: a batch of records' pictures decoded ahead and shown one by one.
 #include "testrun/imagebuffer.h"
 
 #include "common/tsanannotations.h"

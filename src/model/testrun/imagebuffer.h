@@ -1,3 +1,4 @@
+// The image buffer and its rules: which rows a batch takes, lookup, decoding and listing.
 #pragma once
 #include "pictures/pictureloader.h"
 

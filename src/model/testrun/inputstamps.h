@@ -1,3 +1,4 @@
+// Placing an input event's time stamp on the monotonic clock, whatever clock stamped it.
 #pragma once
 #include <QtGlobal>
 

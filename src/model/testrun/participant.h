@@ -1,3 +1,4 @@
+// The participant code: how it is cleaned, named in files and kept.
 #pragma once
 #include <QString>
 

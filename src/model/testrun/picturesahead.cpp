@@ -1,3 +1,4 @@
+// Decoding pictures ahead of the run on background threads, checked by file stamp.
 #include "testrun/picturesahead.h"
 
 #include "common/tsanannotations.h"

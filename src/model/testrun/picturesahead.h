@@ -1,3 +1,4 @@
+// Pictures decoded before the run needs them: the next record's, or the next batch.
 #pragma once
 #include "pictures/decodegate.h"
 #include "pictures/filestamp.h"

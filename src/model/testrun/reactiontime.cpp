@@ -1,3 +1,4 @@
+// Reaction-time arithmetic: day fractions, the span text, and the text read back as ms.
 #include "testrun/reactiontime.h"
 
 #include <QList>

@@ -1,3 +1,4 @@
+// Reaction times: clock readings as day fractions, the span text, and its milliseconds.
 #pragma once
 #include <QString>
 #include <QStringView>

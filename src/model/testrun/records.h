@@ -1,3 +1,4 @@
+// Which rows of the list a run walks: the record rows.
 #pragma once
 #include "imagelist/listrules.h"
 #include "imagelist/listdocument.h"

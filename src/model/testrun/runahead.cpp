@@ -1,3 +1,4 @@
+// What a run decodes while the subject looks at a picture, and when.
 #include "testrun/runahead.h"
 
 #include "common/tsanannotations.h"

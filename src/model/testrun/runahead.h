@@ -1,3 +1,4 @@
+// What a run decodes while the subject looks at a picture: the next record's, or a batch.
 #pragma once
 #include "testrun/picturesahead.h"
 #include "testrun/runorder.h"

@@ -1,3 +1,4 @@
+// The run's steady clock, anchored once to the time of day, and the age of input events.
 #include "testrun/runclock.h"
 
 #include "testrun/reactiontime.h"

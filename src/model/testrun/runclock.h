@@ -1,3 +1,4 @@
+// The run's clock: a monotonic source anchored to the time of day, and input event ages.
 #pragma once
 #include <QDateTime>
 #include <QtGlobal>

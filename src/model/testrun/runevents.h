@@ -1,3 +1,4 @@
+// What a run reports as it goes: each record's visit and how it ended, for the run log.
 #pragma once
 #include <QDateTime>
 #include <QString>

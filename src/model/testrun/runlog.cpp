@@ -1,3 +1,4 @@
+// Writing the run log: one CSV line per visit, on disk before the next picture shows.
 #include "testrun/runlog.h"
 
 #include "testrun/participant.h"

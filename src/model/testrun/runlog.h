@@ -1,3 +1,4 @@
+// The run log: one CSV file per run in the results folder, one line per visit.
 #pragma once
 #include "testrun/runevents.h"
 

@@ -1,3 +1,4 @@
+// The order in which a run presents the records: the table's, or a seeded shuffle.
 #pragma once
 #include <QString>
 

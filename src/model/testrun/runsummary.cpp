@@ -1,3 +1,4 @@
+// The status line's sentences after a run for pictures not shown and media not played.
 #include "testrun/runsummary.h"
 
 #include <algorithm>

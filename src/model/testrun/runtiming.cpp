@@ -1,3 +1,4 @@
+// A test run's timing: onsets, which press counts, and what each visit writes.
 #include "testrun/runtiming.h"
 
 #include "imagelist/listrules.h"

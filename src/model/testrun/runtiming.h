@@ -1,3 +1,4 @@
+// A test run's timing apart from its window: onsets, presses and what each visit writes.
 #pragma once
 #include "presentation/presenter.h"
 #include "testrun/inputstamps.h"

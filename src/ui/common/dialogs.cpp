@@ -1,3 +1,4 @@
+// The dialogs a person answers: questions, file choosers, the print dialog and viewers.
 #include "common/dialogs.h"
 
 #include <QDesktopServices>

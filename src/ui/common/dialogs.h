@@ -1,3 +1,4 @@
+// Every question, file dialog and desktop hand-over, behind an interface tests answer.
 #pragma once
 #include <QString>
 #include <QStringList>

@@ -1,3 +1,4 @@
+// The "Edit Label" dialog: one line of text for a record's label.
 #include "imagelist/labelform.h"
 
 #include <QFrame>

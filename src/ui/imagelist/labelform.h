@@ -1,3 +1,4 @@
+// The "Edit Label" dialog: one line of text for a record's label.
 #pragma once
 #include <QDialog>
 

@@ -1,3 +1,4 @@
+// The image list's grid: four columns, whole-row selection following the current record.
 #include "imagelist/stringgrid.h"
 
 #include "imagelist/picturecheck.h"

@@ -1,3 +1,4 @@
+// The image list's grid, showing the list document and following its current record.
 #pragma once
 #include "imagelist/listdocument.h"
 

@@ -1,3 +1,4 @@
+// The media player a test run uses, and the choice of media backend at start.
 #pragma once
 #include <QObject>
 #include <QRect>

@@ -1,3 +1,4 @@
+// The media player on Qt Multimedia: sound to the default output, video over the panel.
 #include "media/qtmediaplayer.h"
 
 #include <QAudioOutput>

@@ -1,3 +1,4 @@
+// Playing a run's media file at every n-th record, with a watchdog for files that fail.
 #include "media/runmedia.h"
 
 #include "media/qtmediaplayer.h"

@@ -1,3 +1,4 @@
+// A run's media file, played at every n-th record: a sound, or a video over the picture.
 #pragma once
 #include <QObject>
 #include <QTimer>

@@ -1,3 +1,4 @@
+// The "Check Display Timing..." window: frames presented, figures shown and saved.
 #include "presentation/presenters.h"
 #include "presentation/displaycheckwindow.h"
 

@@ -1,3 +1,4 @@
+// The display timing check's window and its plot of frame intervals.
 #pragma once
 #include "presentation/displaycheck.h"
 #include "presentation/presenter.h"

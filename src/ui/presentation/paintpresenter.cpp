@@ -1,3 +1,4 @@
+// The fallback presenter: the end of a synchronous repaint and flush taken as the onset.
 #include "presentation/paintpresenter.h"
 
 #include <ctime>

@@ -1,3 +1,4 @@
+// The fallback presenter: the end of a synchronous repaint and flush taken as the onset.
 #pragma once
 #include "presentation/presenter.h"
 

@@ -1,3 +1,4 @@
+// Drawing the picture area: the picture fitted and centred on its background.
 #include "presentation/picturearea.h"
 
 #include "pictures/pictureloader.h"

@@ -1,3 +1,4 @@
+// What a presenter needs of the picture area, and the area's fitted drawing.
 #pragma once
 #include <QColor>
 #include <QImage>

@@ -1,3 +1,4 @@
+// The picture area and press panel: the picture fitted, presses time-stamped.
 #include "presentation/pictureview.h"
 
 #include "pictures/pictureloader.h"

@@ -1,3 +1,4 @@
+// The presentation window's picture area, whose left press is the subject's response.
 #pragma once
 #include <QFrame>
 #include <QImage>

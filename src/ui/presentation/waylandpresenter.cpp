@@ -1,3 +1,4 @@
+// Onsets from the Wayland compositor's presentation feedback.
 #include "presentation/waylandpresenter.h"
 
 #include "presentation/onsetrules.h"

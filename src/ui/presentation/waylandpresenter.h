@@ -1,3 +1,4 @@
+// Onsets from the Wayland compositor's presentation feedback.
 #pragma once
 #include "presentation/presenter.h"
 

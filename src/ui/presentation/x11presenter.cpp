@@ -1,3 +1,4 @@
+// Onsets from X11 Present: the area shown from a server pixmap, its completion the onset.
 #include "presentation/x11presenter.h"
 
 #include "presentation/onsetrules.h"

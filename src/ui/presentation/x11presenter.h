@@ -1,3 +1,4 @@
+// The X11 Present presenter, and whether a compositing manager runs on the display.
 #pragma once
 #include "presentation/onsetrules.h"
 #include "presentation/presenter.h"

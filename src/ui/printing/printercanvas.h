@@ -1,3 +1,4 @@
+// The printed list on a real printer, collected page by page and handed over at the end.
 #pragma once
 #include "printing/printcanvas.h"
 

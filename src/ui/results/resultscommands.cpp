@@ -1,3 +1,4 @@
+// Commands that open a results window: a chosen log, the last run's, the status button.
 #include "results/resultscommands.h"
 
 #include "common/dialogs.h"

@@ -1,3 +1,4 @@
+// Saving the results window's plot as PNG or SVG and its table as CSV.
 #include "results/resultsexport.h"
 
 #include "common/atomicfile.h"

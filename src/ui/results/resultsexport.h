@@ -1,3 +1,4 @@
+// The results window's exports: the plot as PNG or SVG, the table as CSV.
 #pragma once
 #include "results/runresults.h"
 

@@ -1,3 +1,4 @@
+// The "Results" window: one run log's facts, times per label, plot and threshold.
 #include "results/resultsform.h"
 
 #include "common/dialogs.h"

@@ -1,3 +1,4 @@
+// The "Results" window: one run log's facts, times per label, plot and threshold.
 #pragma once
 #include "results/runresults.h"
 

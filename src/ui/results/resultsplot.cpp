@@ -1,3 +1,4 @@
+// Drawing the results plot: a histogram of the reaction times and the times in order.
 #include "results/resultsplot.h"
 
 #include <QFontMetricsF>

@@ -1,3 +1,4 @@
+// The results plot: a histogram of the reaction times and each record's time in order.
 #pragma once
 #include "results/runresults.h"
 

@@ -1,3 +1,4 @@
+// The "Options" dialog: list characters, media file and buffer, read live by a run.
 #include "settings/optionsform.h"
 
 #include "settings/csvcharacters.h"

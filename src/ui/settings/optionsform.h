@@ -1,3 +1,4 @@
+// The "Options" dialog, whose media and buffer controls a run reads live.
 #pragma once
 #include "common/dialogs.h"
 #include "settings/options.h"

@@ -1,3 +1,4 @@
+// The presentation window's own picture: hills and a lake, drawn by the program.
 #pragma once
 #include <QImage>
 

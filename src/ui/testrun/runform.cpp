@@ -1,3 +1,4 @@
+// The "Run Test" presentation window: pictures shown, presses timed, media and menus.
 #include "testrun/runform.h"
 
 #include "imagelist/listdocument.h"

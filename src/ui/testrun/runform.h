@@ -1,3 +1,4 @@
+// The presentation window "Run Test", which shows a run's pictures to the subject.
 #pragma once
 #include <QCursor>
 #include <QDialog>
