@@ -9,6 +9,7 @@ namespace {
 // Sorted by bytes so that a binary search finds an entry; several entries are
 // also used for other kinds of file ("bin", "dat", "srt", ...) and count as
 // video all the same.
+// clang-format off
 constexpr std::array<std::string_view, 379> kVideoExtensions = {
     "264", "3g2", "3gp", "3gp2", "3gpp", "3gpp2", "3mm", "3p2", "60d", "787", "890", "aaf", "aec",
     "aep", "aepx", "aet", "aetx", "ajp", "ale", "am", "amc", "amv", "amx", "anim", "aqt", "arcut",
@@ -42,6 +43,7 @@ constexpr std::array<std::string_view, 379> kVideoExtensions = {
     "wvx", "xej", "xel", "xesc", "xfl", "xlmv", "xmv", "xvid", "y4m", "yog", "yuv", "zeg", "zm1",
     "zm2", "zm3", "zmv",
 };
+// clang-format on
 
 bool isSeparator(char c)
 {

@@ -156,6 +156,7 @@ void text(Player& p, const RecordBytes& r, bool wide)
     p.text(reference, s, dx, int(options), rect);
 }
 
+// clang-format off
 void play(Player& p, const RecordBytes& r, quint32 type)
 {
     switch (type) {
@@ -316,6 +317,7 @@ void play(Player& p, const RecordBytes& r, quint32 type)
     default: break; // other records change nothing that shows
     }
 }
+// clang-format on
 
 } // namespace
 

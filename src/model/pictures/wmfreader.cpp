@@ -167,6 +167,7 @@ bool hasBitmap(const RecordBytes& r, quint16 function)
     return r.d.size() / 2 != (function >> 8) + 3;
 }
 
+// clang-format off
 void play(Player& p, const RecordBytes& r, quint16 function)
 {
     switch (function) {
@@ -280,6 +281,7 @@ void play(Player& p, const RecordBytes& r, quint16 function)
     default: break; // other records change nothing that shows
     }
 }
+// clang-format on
 
 } // namespace
 
