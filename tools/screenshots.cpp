@@ -83,7 +83,8 @@ QString writeDemoLog(const QString& folder)
         visit.shown = record != 23;
         if (visit.shown) {
             const double drawn = visit.label == labels[0] ? face(random) : other(random);
-            const qint64 ms = record == 9 ? 74 : record == 30 ? 88 : std::max<qint64>(150, qint64(drawn));
+            const qint64 ms = record == 9 ? 74 : record == 30 ? 88
+                                                              : std::max<qint64>(150, qint64(drawn));
             visit.response = runevents::Response::Press;
             visit.reactionText = reactiontime::spanText(reactiontime::dayFraction(now), reactiontime::dayFraction(now + ms));
             visit.onsetMs = now;

@@ -82,8 +82,7 @@ void TAboutForm::FitToTexts()
         QLabel* label;
         int top;
     };
-    const Place places[] = {{appName, 8}, {appDescription, 40}, {appVersion, 72},
-                            {appCopyright, 88}, {contactInfo, 104}, {copyrightNotes, 128}};
+    const Place places[] = {{appName, 8}, {appDescription, 40}, {appVersion, 72}, {appCopyright, 88}, {contactInfo, 104}, {copyrightNotes, 128}};
     int bottom = 0;      // of the label above, plus its designed gap
     int previousTop = 0; // designed top of the label above
     int previousHeight = 0;

@@ -5,7 +5,10 @@
 
 // What the command line asks for: `flickmarrow [LIST]`, or --help / --version.
 struct CommandLine {
-    enum class Action { Run, Help, Version, Error };
+    enum class Action { Run,
+                        Help,
+                        Version,
+                        Error };
     Action action = Action::Run;
     QString listFile; // as given (may be relative); empty: start with an empty list
     QString message;  // the error for Action::Error

@@ -263,8 +263,20 @@ void TMainForm::Copy1Click() { CopyRecords(); }
 void TMainForm::SelectAll1Click() { SelectAllRecords(); }
 void TMainForm::Label1Click() { EditLabel(ImageList->selection().top); }
 void TMainForm::Options1Click() { EditOptions(); }
-void TMainForm::RunTest1Click() { RunTest(); resultscommands::offer(ShowResultsButton, ResultsLog); }
-void TMainForm::RandomOrder1Click() { if (!runorder::storeRandomOrder(RandomOrder1->isChecked())) setStatus(QString::fromLatin1(kOptionError)); }
-void TMainForm::AskParticipant1Click() { if (!participant::storeAsk(AskParticipant1->isChecked())) setStatus(QString::fromLatin1(kOptionError)); }
+void TMainForm::RunTest1Click()
+{
+    RunTest();
+    resultscommands::offer(ShowResultsButton, ResultsLog);
+}
+void TMainForm::RandomOrder1Click()
+{
+    if (!runorder::storeRandomOrder(RandomOrder1->isChecked()))
+        setStatus(QString::fromLatin1(kOptionError));
+}
+void TMainForm::AskParticipant1Click()
+{
+    if (!participant::storeAsk(AskParticipant1->isChecked()))
+        setStatus(QString::fromLatin1(kOptionError));
+}
 void TMainForm::CheckDisplayTiming1Click() { presentation::openDisplayCheck(this); }
 void TMainForm::About1Click() { dialogs_.exec(*AboutForm); }

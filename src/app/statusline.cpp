@@ -81,7 +81,7 @@ qsizetype mostThatFit(const QString& text, Span span, int width, const std::func
 {
     if (measure(shortened(text, span, 0)) > width)
         return -1;
-    qsizetype low = 0;              // fits
+    qsizetype low = 0;                // fits
     qsizetype high = span.size() - 1; // one character always goes
     while (low < high) {
         const qsizetype mid = (low + high + 1) / 2;

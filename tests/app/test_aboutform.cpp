@@ -75,12 +75,18 @@ private slots:
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
-        QTest::newRow("FileVersion") << "FileVersion" << "1.0.3.0";
-        QTest::newRow("ProductVersion") << "ProductVersion" << "1.0.3.0";
-        QTest::newRow("ProductName") << "ProductName" << "Flickmarrow - Image Reaction Time Check";
-        QTest::newRow("InternalName") << "InternalName" << "Flickmarrow";
-        QTest::newRow("CompanyName") << "CompanyName" << "";
-        QTest::newRow("missing key") << "NoSuchKey" << "";
+        QTest::newRow("FileVersion") << "FileVersion"
+                                     << "1.0.3.0";
+        QTest::newRow("ProductVersion") << "ProductVersion"
+                                        << "1.0.3.0";
+        QTest::newRow("ProductName") << "ProductName"
+                                     << "Flickmarrow - Image Reaction Time Check";
+        QTest::newRow("InternalName") << "InternalName"
+                                      << "Flickmarrow";
+        QTest::newRow("CompanyName") << "CompanyName"
+                                     << "";
+        QTest::newRow("missing key") << "NoSuchKey"
+                                     << "";
     }
     void versionKeys()
     {

@@ -8,8 +8,8 @@
 // What the program showed when it opened the label dialog.
 struct LabelSeen {
     GridRect selection;
-    QString text;   // the text in the box
-    QString mark;   // column 0 of the selected row
+    QString text; // the text in the box
+    QString mark; // column 0 of the selected row
     bool operator==(const LabelSeen&) const = default;
 };
 

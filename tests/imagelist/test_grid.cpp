@@ -17,7 +17,7 @@ QVariant shown(const StringGrid& grid, int col, int row, int role)
 bool marked(const StringGrid& grid, int row)
 {
     return shown(grid, 2, row, Qt::ForegroundRole).isValid()
-        && shown(grid, 2, row, Qt::ToolTipRole).toString().startsWith(QStringLiteral("Picture file not found"));
+           && shown(grid, 2, row, Qt::ToolTipRole).toString().startsWith(QStringLiteral("Picture file not found"));
 }
 
 void touch(const QString& path)

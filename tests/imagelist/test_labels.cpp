@@ -45,10 +45,14 @@ private slots:
     {
         QTest::addColumn<QString>("pasted");
         QTest::addColumn<QString>("label");
-        QTest::newRow("cell copied from a spreadsheet") << "cat\r\n" << "cat  ";
-        QTest::newRow("two lines, LF") << "cat\ndog" << "cat dog";
-        QTest::newRow("lone CR and tabs") << "a\rb\tc\t" << "a b c ";
-        QTest::newRow("blanks kept") << "  x  " << "  x  ";
+        QTest::newRow("cell copied from a spreadsheet") << "cat\r\n"
+                                                        << "cat  ";
+        QTest::newRow("two lines, LF") << "cat\ndog"
+                                       << "cat dog";
+        QTest::newRow("lone CR and tabs") << "a\rb\tc\t"
+                                          << "a b c ";
+        QTest::newRow("blanks kept") << "  x  "
+                                     << "  x  ";
     }
     void labelStaysOneLine()
     {
@@ -87,11 +91,16 @@ private slots:
         QTest::addColumn<bool>("opens");
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("status");
-        QTest::newRow("typed with blanks around") << 2 << true << "  new label  " << true << "  new label  " << "Label changed.";
-        QTest::newRow("emptied") << 2 << true << "" << true << "" << "Label changed.";
-        QTest::newRow("cancelled") << 2 << false << "ignored" << true << "b" << "Cannot edit row!";
-        QTest::newRow("trailing row") << 4 << true << "x" << false << "" << "Cannot edit row!";
-        QTest::newRow("row without a number") << 3 << true << "x" << false << "c" << "Cannot edit row!";
+        QTest::newRow("typed with blanks around") << 2 << true << "  new label  " << true << "  new label  "
+                                                  << "Label changed.";
+        QTest::newRow("emptied") << 2 << true << "" << true << ""
+                                 << "Label changed.";
+        QTest::newRow("cancelled") << 2 << false << "ignored" << true << "b"
+                                   << "Cannot edit row!";
+        QTest::newRow("trailing row") << 4 << true << "x" << false << ""
+                                      << "Cannot edit row!";
+        QTest::newRow("row without a number") << 3 << true << "x" << false << "c"
+                                              << "Cannot edit row!";
     }
     void editLabel()
     {
@@ -140,7 +149,8 @@ private slots:
                 saw.openAfterEsc = form.isVisible();
                 QTest::keyClicks(form.LabelText, QStringLiteral(" typed  text "));
                 QTest::keyClick(form.LabelText, Qt::Key_Return);
-            }, &saw.stuck);
+            },
+                                  &saw.stuck);
             return dialog.exec();
         };
         QVERIFY(app.main().EditLabel(1));
@@ -173,7 +183,8 @@ private slots:
                     form.close();
                 else
                     QTest::mouseClick(form.CancelButton, Qt::LeftButton);
-            }, &stuck);
+            },
+                                  &stuck);
             return dialog.exec();
         };
         QVERIFY(!app.main().EditLabel(1));

@@ -90,7 +90,8 @@ private slots:
             saw.folderCleared = preview->pixmap().isNull() && preview->text().isEmpty();
             fileName->setText(QStringLiteral("\"red.bmp\" \"blue.bmp\""));
             QTest::keyClick(fileName, Qt::Key_Return);
-        }, &saw.stuck);
+        },
+                               &saw.stuck);
 
         // The first label is typed into the real label dialog; the second is cancelled.
         bool labelStuck = false;
@@ -98,7 +99,8 @@ private slots:
             whenModal<TLabelForm>([](TLabelForm& form) {
                 QTest::keyClicks(form.LabelText, QStringLiteral("red one"));
                 QTest::keyClick(form.LabelText, Qt::Key_Enter);
-            }, &labelStuck);
+            },
+                                  &labelStuck);
             return dialog.exec();
         };
         dialogs.dialogScripts << [](QDialog&) { return int(QDialog::Rejected); };

@@ -183,7 +183,8 @@ private slots:
         QTest::newRow("blank line mid-file, LF only")
             << QByteArray("\"h\"\n\n1;\"x\"\n") << std::vector<GridRow>{{"h", "", "", ""}, {}, {"1", "x", "", ""}};
         QTest::newRow("byte-order mark, and one starting a later line")
-            << QByteArray("\xEF\xBB\xBF\"Bild\";\"\xC3\xA4\"\r\n\xEF\xBB\xBF" "1")
+            << QByteArray("\xEF\xBB\xBF\"Bild\";\"\xC3\xA4\"\r\n\xEF\xBB\xBF"
+                          "1")
             << std::vector<GridRow>{{"Bild", "ä", "", ""}, {QChar(0xFEFF) + QStringLiteral("1"), "", "", ""}};
         QTest::newRow("Windows-1252") << QByteArray("1;\"Caf\xE9\";\"C:\\Bilder\\\xC4pfel.jpg\";0.5\r\n")
                                       << std::vector<GridRow>{{"1", "Café", "C:\\Bilder\\Äpfel.jpg", "0.5"}};
@@ -275,7 +276,9 @@ private slots:
         QByteArray bytes("\"Image\";\"Label\";\"Filename\";\"Reaction time\"\r\n");
         const auto records = [&bytes](int from, int to) {
             for (int n = from; n < to; ++n)
-                bytes += QByteArray::number(n) + ";\"l\xC3\xA4" "bel\";\"/pics/p" + QByteArray::number(n) + ".jpg\";0.5\r\n";
+                bytes += QByteArray::number(n) + ";\"l\xC3\xA4"
+                                                 "bel\";\"/pics/p"
+                         + QByteArray::number(n) + ".jpg\";0.5\r\n";
         };
         records(1, 60000);
         bytes += "60000;\"a label";
@@ -296,7 +299,10 @@ private slots:
         if (quoting == kDoubleQuote)
             QCOMPARE(rows[60000][1].count(QLatin1Char('\n')), 60000);
         // Read as Windows-1252 throughout when one byte is not UTF-8.
-        QString label = strayByte ? QString::fromUtf8("l\xC3\x83\xC2\xA4" "bel") : QString::fromUtf8("l\xC3\xA4" "bel");
+        QString label = strayByte ? QString::fromUtf8("l\xC3\x83\xC2\xA4"
+                                                      "bel")
+                                  : QString::fromUtf8("l\xC3\xA4"
+                                                      "bel");
         if (quoting != kDoubleQuote)
             label = QLatin1Char('"') + label + QLatin1Char('"');
         QCOMPARE(rows[1][1], label);

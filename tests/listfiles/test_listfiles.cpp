@@ -88,9 +88,12 @@ private slots:
     {
         QTest::addColumn<QString>("delimiter");
         QTest::addColumn<QString>("quoting");
-        QTest::newRow("defaults") << ";" << "\"";
-        QTest::newRow("comma and apostrophe") << "," << "'";
-        QTest::newRow("pipe") << "|" << "\"";
+        QTest::newRow("defaults") << ";"
+                                  << "\"";
+        QTest::newRow("comma and apostrophe") << ","
+                                              << "'";
+        QTest::newRow("pipe") << "|"
+                              << "\"";
     }
     void saveAsThenOpen()
     {

@@ -100,13 +100,13 @@ struct MediaRun {
     {
         const TRunForm& f = run.form();
         return f.Image1->isEnabled() && f.Navigation1->isEnabled() && f.Display1->isEnabled()
-            && f.Fullscreen1->isEnabled() && f.Fullscreen2->isEnabled();
+               && f.Fullscreen1->isEnabled() && f.Fullscreen2->isEnabled();
     }
     bool controlsDisabled() const
     {
         const TRunForm& f = run.form();
         return !f.Image1->isEnabled() && !f.Navigation1->isEnabled() && !f.Display1->isEnabled()
-            && !f.Fullscreen1->isEnabled() && !f.Fullscreen2->isEnabled();
+               && !f.Fullscreen1->isEnabled() && !f.Fullscreen2->isEnabled();
     }
     void pressPanel() const
     {
@@ -498,12 +498,14 @@ private slots:
             const QPointF global = window->mapToGlobal(point);
             const int stamp = int(m.run.clock->stampAt(QTime(11, 0, 1).addMSecs(madeMs)));
             // Queued now, delivered once control returns to the event loop.
-            QMetaObject::invokeMethod(window, [=] {
-                qt_handleMouseEvent(window, point, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress,
-                                    Qt::NoModifier, stamp);
-                qt_handleMouseEvent(window, point, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease,
-                                    Qt::NoModifier, stamp + 1);
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                window, [=] {
+                    qt_handleMouseEvent(window, point, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress,
+                                        Qt::NoModifier, stamp);
+                    qt_handleMouseEvent(window, point, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease,
+                                        Qt::NoModifier, stamp + 1);
+                },
+                Qt::QueuedConnection);
             // Record 1's press is handled at 11:00:01; the video appears at
             // 11:00:01.100.
             m.run.clock->set({QTime(11, 0, 1), QTime(11, 0, 1, 100)});

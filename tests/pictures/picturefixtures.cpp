@@ -64,7 +64,7 @@ QColor quadrantColour(const QImage& image, int quadrant)
 bool near(QColor a, QColor b, int tolerance)
 {
     return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
-        && qAbs(a.blue() - b.blue()) <= tolerance;
+           && qAbs(a.blue() - b.blue()) <= tolerance;
 }
 
 static QByteArray exifBlock(int orientation)
@@ -73,14 +73,14 @@ static QByteArray exifBlock(int orientation)
     const auto u16 = [&b](int v) { b.append(char(v & 0xFF)).append(char(v >> 8)); };
     const auto u32 = [&](quint32 v) { u16(int(v & 0xFFFF)); u16(int(v >> 16)); };
     b.append("II*\0", 4);
-    u32(8);         // first directory right after the TIFF header
-    u16(1);         // one entry
-    u16(0x0112);    // Orientation
-    u16(3);         // SHORT
-    u32(1);         // one value
+    u32(8);      // first directory right after the TIFF header
+    u16(1);      // one entry
+    u16(0x0112); // Orientation
+    u16(3);      // SHORT
+    u32(1);      // one value
     u16(orientation);
     u16(0);
-    u32(0);         // no next directory
+    u32(0); // no next directory
     return b;
 }
 
@@ -97,10 +97,19 @@ QByteArray jpeg(const QImage& source, const JpegOptions& o)
     c.image_width = JDIMENSION(image.width());
     c.image_height = JDIMENSION(image.height());
     switch (o.space) {
-    case JpegOptions::Rgb: c.in_color_space = JCS_RGB; c.input_components = 3; break;
-    case JpegOptions::Grey: c.in_color_space = JCS_GRAYSCALE; c.input_components = 1; break;
+    case JpegOptions::Rgb:
+        c.in_color_space = JCS_RGB;
+        c.input_components = 3;
+        break;
+    case JpegOptions::Grey:
+        c.in_color_space = JCS_GRAYSCALE;
+        c.input_components = 1;
+        break;
     case JpegOptions::Cmyk:
-    case JpegOptions::Ycck: c.in_color_space = JCS_CMYK; c.input_components = 4; break;
+    case JpegOptions::Ycck:
+        c.in_color_space = JCS_CMYK;
+        c.input_components = 4;
+        break;
     }
     jpeg_set_defaults(&c);
     if (o.space == JpegOptions::Ycck)
@@ -163,9 +172,21 @@ namespace {
 struct Writer {
     QByteArray b;
     void u8(int v) { b.append(char(v)); }
-    void u16(int v) { u8(v & 0xFF); u8((v >> 8) & 0xFF); }
-    void u32(quint32 v) { u16(int(v & 0xFFFF)); u16(int(v >> 16)); }
-    void pad4() { while (b.size() % 4) u8(0); }
+    void u16(int v)
+    {
+        u8(v & 0xFF);
+        u8((v >> 8) & 0xFF);
+    }
+    void u32(quint32 v)
+    {
+        u16(int(v & 0xFFFF));
+        u16(int(v >> 16));
+    }
+    void pad4()
+    {
+        while (b.size() % 4)
+            u8(0);
+    }
 };
 
 // Run-length codes for one row of palette indices (RLE8, or RLE4 with two
@@ -214,7 +235,8 @@ QByteArray bmp(const QImage& source, const BmpOptions& o)
             palette.append(0xFF000000u);
     }
     Writer px; // pixel data
-    const int compression = !o.rle ? 0 : o.bits == 8 ? 1 : 2;
+    const int compression = !o.rle ? 0 : o.bits == 8 ? 1
+                                                     : 2;
     for (int r = 0; r < h; ++r) {
         const int y = o.topDown ? r : h - 1 - r;
         const auto& idx = indices[std::size_t(y)];

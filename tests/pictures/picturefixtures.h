@@ -23,7 +23,10 @@ QColor quadrantColour(const QImage& image, int quadrant);
 bool near(QColor a, QColor b, int tolerance = 12);
 
 struct JpegOptions {
-    enum Space { Rgb, Grey, Cmyk, Ycck } space = Rgb;
+    enum Space { Rgb,
+                 Grey,
+                 Cmyk,
+                 Ycck } space = Rgb;
     bool progressive = false;
     int quality = 95;
     int orientation = 0; // EXIF orientation tag; 0 writes no EXIF block

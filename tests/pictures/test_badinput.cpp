@@ -23,8 +23,7 @@ private slots:
         QRandomGenerator rng(6);
         for (char& c : noise)
             c = char(rng.bounded(256));
-        const QList<QPair<QString, QString>> extensions{{"bmp", "a BMP"}, {"ico", "an ICO"}, {"wmf", "a WMF"},
-                                                        {"emf", "an EMF"}, {"jpg", "a JPEG"}, {"jpeg", "a JPEG"}};
+        const QList<QPair<QString, QString>> extensions{{"bmp", "a BMP"}, {"ico", "an ICO"}, {"wmf", "a WMF"}, {"emf", "an EMF"}, {"jpg", "a JPEG"}, {"jpeg", "a JPEG"}};
         for (const auto& [ext, named] : extensions) {
             QTest::addRow("zero bytes .%s", qPrintable(ext)) << "a." + ext << QByteArray() << "empty";
             QTest::addRow("random bytes .%s", qPrintable(ext)) << "a." + ext << noise << "The file is not " + named + " picture";

@@ -121,8 +121,7 @@ private slots:
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QColor>("colour");
         QTest::addColumn<int>("alpha");
-        QTest::newRow("largest last") << QList<IcoEntry>{{square(16, Qt::red)}, {square(32, Qt::green)},
-                                                         {square(48, Qt::blue)}}
+        QTest::newRow("largest last") << QList<IcoEntry>{{square(16, Qt::red)}, {square(32, Qt::green)}, {square(48, Qt::blue)}}
                                       << QSize(48, 48) << QColor(Qt::blue) << 255;
         QTest::newRow("largest in the middle, with alpha")
             << QList<IcoEntry>{{square(16, Qt::red)}, {square(64, Qt::green, 128)}, {square(32, Qt::blue)}}

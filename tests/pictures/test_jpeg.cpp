@@ -45,7 +45,8 @@ private slots:
             }
             const QColor got = fixtures::quadrantColour(p.image, q);
             QVERIFY2(fixtures::near(got, expected), qPrintable(QStringLiteral("quadrant %1: %2 instead of %3")
-                                                                  .arg(q).arg(got.name(), expected.name())));
+                                                                   .arg(q)
+                                                                   .arg(got.name(), expected.name())));
         }
     }
 
@@ -184,7 +185,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(layout == "bitmap" ? QStringLiteral("p.bmp") : QStringLiteral("p.jpg"));
         QVERIFY(fixtures::writeFile(path, layout == "bitmap" ? fixtures::bmp(picture)
-                                                               : fixtures::jpeg(picture, {.progressive = layout == "progressive"})));
+                                                             : fixtures::jpeg(picture, {.progressive = layout == "progressive"})));
         const QSize target(500, 500);
         pictures::DecodeGate gate(1, 2);
         std::atomic<bool> done{false};

@@ -29,7 +29,7 @@ bool sameColour(QColor got, QColor expected)
     if (expected.alpha() == 0)
         return got.alpha() == 0;
     return got.alpha() == 255 && qAbs(got.red() - expected.red()) <= 8 && qAbs(got.green() - expected.green()) <= 8
-        && qAbs(got.blue() - expected.blue()) <= 8;
+           && qAbs(got.blue() - expected.blue()) <= 8;
 }
 
 bool dark(QRgb c)
@@ -73,9 +73,9 @@ int blueRowsAt(const QImage& image, int x)
 QByteArray sceneEmf()
 {
     EmfWriter w(QRect(0, 0, 20000, 10000), QSize(1000, 500), QSize(200, 100));
-    w.add(17, Params().u32(8));                     // MM_ANISOTROPIC
-    w.add(9, Params().i32(2000).i32(1000));         // window extent
-    w.add(11, Params().i32(1000).i32(500));         // viewport extent
+    w.add(17, Params().u32(8));                             // MM_ANISOTROPIC
+    w.add(9, Params().i32(2000).i32(1000));                 // window extent
+    w.add(11, Params().i32(1000).i32(500));                 // viewport extent
     w.add(39, Params().u32(1).u32(0).u32(0x0000FF).u32(0)); // red brush
     w.add(38, Params().u32(2).u32(5).i32(0).i32(0).u32(0)); // null pen
     w.add(37, Params().u32(1));
@@ -106,13 +106,13 @@ QByteArray sceneEmf()
 QByteArray sceneWmf(bool placeable)
 {
     WmfWriter w(QRect(0, 0, 2000, 1000), 1440, placeable);
-    w.add(0x020B, Params().i16(0).i16(0));        // window origin (y, x)
-    w.add(0x020C, Params().i16(1000).i16(2000));  // window extent (y, x)
+    w.add(0x020B, Params().i16(0).i16(0));               // window origin (y, x)
+    w.add(0x020C, Params().i16(1000).i16(2000));         // window extent (y, x)
     w.add(0x02FC, Params().u16(0).u32(0x0000FF).u16(0)); // red brush: slot 0
     w.add(0x02FA, Params().u16(5).i16(0).i16(0).u32(0)); // null pen: slot 1
     w.add(0x012D, Params().u16(0));
     w.add(0x012D, Params().u16(1));
-    w.add(0x041B, Params().i16(1000).i16(1000).i16(0).i16(0)); // bottom, right, top, left
+    w.add(0x041B, Params().i16(1000).i16(1000).i16(0).i16(0));   // bottom, right, top, left
     w.add(0x02FA, Params().u16(0).i16(40).i16(0).u32(0xFF0000)); // blue pen: slot 2
     w.add(0x02FC, Params().u16(1).u32(0).u16(0));                // null brush: slot 3
     w.add(0x012D, Params().u16(2));
@@ -120,12 +120,11 @@ QByteArray sceneWmf(bool placeable)
     w.add(0x0214, Params().i16(100).i16(1200));
     w.add(0x0213, Params().i16(100).i16(1900));
     const QImage bitmap = fourColours();
-    w.add(0x0F43, Params().u32(0x00CC0020).u16(0).i16(2).i16(2).i16(0).i16(0).i16(400).i16(400).i16(400).i16(1200)
-                      .bytes(fixtures::dibHeader(bitmap)).bytes(fixtures::dibRows(bitmap)));
+    w.add(0x0F43, Params().u32(0x00CC0020).u16(0).i16(2).i16(2).i16(0).i16(0).i16(400).i16(400).i16(400).i16(1200).bytes(fixtures::dibHeader(bitmap)).bytes(fixtures::dibRows(bitmap)));
     Params font;
     font.i16(-100).i16(0).i16(0).i16(0).i16(400).u8(0).u8(0).u8(0).u8(0).u8(0).u8(0).u8(0).u8(0);
     font.bytes(QByteArray("DejaVu Sans").leftJustified(32, '\0'));
-    w.add(0x02FB, font);                                       // slot 4
+    w.add(0x02FB, font); // slot 4
     w.add(0x012D, Params().u16(4));
     w.add(0x0102, Params().u16(1));
     w.add(0x0521, Params().i16(2).bytes("\xC4\xC4").i16(850).i16(1200)); // Windows-1252 "ÄÄ"
@@ -172,10 +171,7 @@ private slots:
         const QImage& img = p.image;
         QCOMPARE(img.size(), QSize(1000, 500));
         const QList<std::pair<QPoint, QColor>> expected{
-            {{250, 250}, Qt::red},       {{490, 480}, Qt::red},       {{520, 250}, kTransparent},
-            {{775, 50}, Qt::blue},       {{775, 80}, kTransparent},   {{650, 250}, QColor(0, 255, 0)},
-            {{750, 250}, Qt::yellow},    {{650, 350}, Qt::cyan},      {{750, 350}, Qt::magenta},
-            {{950, 300}, QColor(0, 255, 0)}, {{850, 300}, kTransparent}};
+            {{250, 250}, Qt::red}, {{490, 480}, Qt::red}, {{520, 250}, kTransparent}, {{775, 50}, Qt::blue}, {{775, 80}, kTransparent}, {{650, 250}, QColor(0, 255, 0)}, {{750, 250}, Qt::yellow}, {{650, 350}, Qt::cyan}, {{750, 350}, Qt::magenta}, {{950, 300}, QColor(0, 255, 0)}, {{850, 300}, kTransparent}};
         for (const auto& [at, colour] : expected)
             QVERIFY2(sameColour(img.pixelColor(at), colour),
                      qPrintable(QStringLiteral("(%1, %2) is %3").arg(at.x()).arg(at.y()).arg(img.pixelColor(at).name(QColor::HexArgb))));

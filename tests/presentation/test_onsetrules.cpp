@@ -143,8 +143,7 @@ private slots:
                 seen.push_back({frames[i], qint64(double(frames[i]) * 16'666.67) + lateUs[i]});
             return seen;
         };
-        const std::optional<double> period
-            = onsetrules::refreshMs(stamps(presented, presentedLateUs), stamps(notified, notifiedLateUs));
+        const std::optional<double> period = onsetrules::refreshMs(stamps(presented, presentedLateUs), stamps(notified, notifiedLateUs));
         if (expectedMs < 0) {
             QVERIFY(!period);
             return;

@@ -30,7 +30,13 @@ void RecordingCanvas::TextOut(int x, int y, const QString& text)
 void RecordingCanvas::TextRect(const PrintRect& clip, int x, int y, const QString& text)
 {
     record(QStringLiteral("TextRect %1 %2 %3 %4 | %5 %6 %7")
-               .arg(clip.left).arg(clip.top).arg(clip.right).arg(clip.bottom).arg(x).arg(y).arg(text));
+               .arg(clip.left)
+               .arg(clip.top)
+               .arg(clip.right)
+               .arg(clip.bottom)
+               .arg(x)
+               .arg(y)
+               .arg(text));
 }
 
 void RecordingCanvas::MoveTo(int x, int y)

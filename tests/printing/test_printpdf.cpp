@@ -159,7 +159,9 @@ private slots:
             for (int x = from; x < to; ++x)
                 for (int y = top; y < bottom; ++y)
                     QVERIFY2(!ink(x, y), qPrintable(QStringLiteral("ink at %1, %2 right of the border at %3")
-                                                        .arg(x).arg(y + 250).arg(borders[b])));
+                                                        .arg(x)
+                                                        .arg(y + 250)
+                                                        .arg(borders[b])));
         }
     }
 

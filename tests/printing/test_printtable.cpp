@@ -35,8 +35,8 @@ QStringList line(int x1, int y1, int x2, int y2)
 QStringList cell(const QString& text, int x, int y, int right, int bottom)
 {
     return QStringList{QStringLiteral("TextOut %1 %2 %3").arg(x + 10).arg(y + 10).arg(text)}
-        + line(x, y, x, bottom) + line(right, y, right, bottom) + line(x, y, right, y)
-        + line(x, bottom, right, bottom);
+           + line(x, y, x, bottom) + line(right, y, right, bottom) + line(x, y, right, y)
+           + line(x, bottom, right, bottom);
 }
 
 QStringList matching(const QStringList& calls, const QString& pattern)
@@ -67,13 +67,13 @@ private slots:
         QStringList expected{"Title " + title, "BeginDoc", "Pen black", "Style bold", "Style bold underline",
                              "TextOut 100 100 " + title, "Style bold"};
         expected += cell("Image", 100, 300, 210, 360) + cell("Label", 210, 300, 320, 360)
-            + cell("Filename", 320, 300, 466, 360) + cell("Reaction time", 466, 300, 672, 360);
+                    + cell("Filename", 320, 300, 466, 360) + cell("Reaction time", 466, 300, 672, 360);
         expected << "Style regular";
         expected += cell("1", 100, 360, 210, 420) + cell("a", 210, 360, 320, 420)
-            + cell("/p/a.jpg", 320, 360, 466, 420) + cell("", 466, 360, 672, 420);
+                    + cell("/p/a.jpg", 320, 360, 466, 420) + cell("", 466, 360, 672, 420);
         expected << "Style regular";
         expected += cell("2", 100, 420, 210, 480) + cell("bb", 210, 420, 320, 480)
-            + cell("/p/b.jpg", 320, 420, 466, 480) + cell("1.5", 466, 420, 672, 480);
+                    + cell("/p/b.jpg", 320, 420, 466, 480) + cell("1.5", 466, 420, 672, 480);
         expected << "EndDoc";
         QCOMPARE(canvas.calls, expected);
     }
@@ -101,9 +101,7 @@ private slots:
             QCOMPARE(matching(canvas.calls, "^MoveTo 672 "), (QStringList{"MoveTo 672 300", "MoveTo 672 360"}));
         } else {
             // 571 shared as 64 : 89 : 198 : 119 of 470, each share rounded down.
-            const QList<PrintRect> expected{{100, 300, 177, 360}, {177, 300, 285, 360}, {285, 300, 525, 360},
-                                            {525, 300, 669, 360}, {100, 360, 177, 420}, {177, 360, 285, 420},
-                                            {285, 360, 525, 420}, {525, 360, 669, 420}};
+            const QList<PrintRect> expected{{100, 300, 177, 360}, {177, 300, 285, 360}, {285, 300, 525, 360}, {525, 300, 669, 360}, {100, 360, 177, 420}, {177, 360, 285, 420}, {285, 360, 525, 420}, {525, 360, 669, 420}};
             QCOMPARE(canvas.clips(), expected);
             QVERIFY(canvas.calls.contains("TextRect 525 300 669 360 | 535 310 Reaction time"));
             QCOMPARE(matching(canvas.calls, "^TextOut").size(), 1); // the title only

@@ -25,17 +25,17 @@ inline QByteArray bytes()
     const QByteArray start = "2026-12-16T10:15:02.120+01:00,";
     return QByteArray("run_start,record,label,file,shown,response,reaction_text,reaction_ms,onset_ms,response_ms,"
                       "buffer_hit,host_note\r\n")
-        + start + "1,cat,/p/1.jpg,yes,press,0.250,250,0,250,no,x\r\n"
-        + start + "2,dog,/p/2.jpg,yes,press,0.95,95,300,395,no,x\r\n"
-        + start + "3,cat,/p/3.jpg,no,none,,,,,no,x\r\n"
-        + start + "4,cat,/p/4.jpg,yes,restart,,,500,900,no,x\r\n"
-        + start + "1,cat,/p/1.jpg,yes,press,0.300,300,1000,1300,no,x\r\n"
-        + start + "2,dog,/p/2.jpg,yes,press,0.95,95,1400,1495,no,x\r\n"
-        + start + "3,cat,/p/3.jpg,no,none,,,,,no,x\r\n"
-        + start + "4,cat,/p/4.jpg,yes,press,0.410,410,1600,2010,no,x\r\n"
-        + start + "5,\"bird, \"\"tit\"\"\r\nblue\",/p/5.jpg,yes,press,1.200,1200,2100,3300,yes,x\r\n"
-        + start + "6,cat,/p/6.jpg,yes,press,0.250,250,3400,3650,no,x\r\n"
-        + start + "7,cat,/p/7.jpg,yes,end,1.234,1234,3700,4934,no,x\r\n";
+           + start + "1,cat,/p/1.jpg,yes,press,0.250,250,0,250,no,x\r\n"
+           + start + "2,dog,/p/2.jpg,yes,press,0.95,95,300,395,no,x\r\n"
+           + start + "3,cat,/p/3.jpg,no,none,,,,,no,x\r\n"
+           + start + "4,cat,/p/4.jpg,yes,restart,,,500,900,no,x\r\n"
+           + start + "1,cat,/p/1.jpg,yes,press,0.300,300,1000,1300,no,x\r\n"
+           + start + "2,dog,/p/2.jpg,yes,press,0.95,95,1400,1495,no,x\r\n"
+           + start + "3,cat,/p/3.jpg,no,none,,,,,no,x\r\n"
+           + start + "4,cat,/p/4.jpg,yes,press,0.410,410,1600,2010,no,x\r\n"
+           + start + "5,\"bird, \"\"tit\"\"\r\nblue\",/p/5.jpg,yes,press,1.200,1200,2100,3300,yes,x\r\n"
+           + start + "6,cat,/p/6.jpg,yes,press,0.250,250,3400,3650,no,x\r\n"
+           + start + "7,cat,/p/7.jpg,yes,end,1.234,1234,3700,4934,no,x\r\n";
 }
 
 inline const char* const kBird = "bird, \"tit\"\r\nblue";

@@ -38,7 +38,8 @@ private slots:
         // Quoted cells with commas, doubled marks and line breaks; LF and
         // CR LF line ends; an empty last cell; no line end at the end.
         const logreader::Parsed parsed = logreader::parse(
-            "\xEF\xBB\xBF" "a,b,c\r\n\"x, \"\"y\"\"\",\"two\r\nlines\",\n,,\r\n\"\",last,");
+            "\xEF\xBB\xBF"
+            "a,b,c\r\n\"x, \"\"y\"\"\",\"two\r\nlines\",\n,,\r\n\"\",last,");
         QVERIFY2(parsed.ok(), qPrintable(parsed.error));
         QCOMPARE(parsed.table.columns, QStringList({"a", "b", "c"}));
         QCOMPARE(parsed.table.rows.size(), 3);
@@ -187,9 +188,12 @@ private slots:
         QTest::addColumn<QString>("host");
         QTest::addColumn<QString>("code");
         QTest::addColumn<int>("attempt");
-        QTest::newRow("list only") << "" << "" << 1;
-        QTest::newRow("a computer's name") << "lab-pc1" << "" << 1;
-        QTest::newRow("a code a file name cannot hold, the same second") << "lab-pc1" << "P/07" << 3;
+        QTest::newRow("list only") << ""
+                                   << "" << 1;
+        QTest::newRow("a computer's name") << "lab-pc1"
+                                           << "" << 1;
+        QTest::newRow("a code a file name cannot hold, the same second") << "lab-pc1"
+                                                                         << "P/07" << 3;
     }
     void listNameFromTheLogsOwnName()
     {

@@ -253,17 +253,27 @@ private slots:
         // The dialog refuses these before it closes (below); closed all the
         // same, nothing is stored, or only the delimiter before the empty
         // quoting box.
-        QTest::newRow("empty delimiter") << "" << "'" << "Error editing options!" << QChar(';');
-        QTest::newRow("empty quoting") << "|" << "" << "Error editing options!" << QChar('|');
+        QTest::newRow("empty delimiter") << ""
+                                         << "'"
+                                         << "Error editing options!" << QChar(';');
+        QTest::newRow("empty quoting") << "|"
+                                       << ""
+                                       << "Error editing options!" << QChar('|');
         QTest::newRow("delimiter equals quoting")
-            << "''" << "'" << "Delimiter and text quoting must be different characters!" << QChar(';');
-        QTest::newRow("tab quoting") << "|" << "\t" << "Text quoting cannot be a blank or a control character!"
+            << "''"
+            << "'"
+            << "Delimiter and text quoting must be different characters!" << QChar(';');
+        QTest::newRow("tab quoting") << "|"
+                                     << "\t"
+                                     << "Text quoting cannot be a blank or a control character!"
                                      << QChar(';');
         QTest::newRow("emoji delimiter") << QString::fromUtf8("\xF0\x9F\x98\x80") << "'"
                                          << "Delimiter cannot be a character beyond U+FFFF, such as an emoji!"
                                          << QChar(';');
         QTest::newRow("empty quoting box, delimiter equal to the stored quoting")
-            << "\"" << "" << "Delimiter and text quoting must be different characters!" << QChar(';');
+            << "\""
+            << ""
+            << "Delimiter and text quoting must be different characters!" << QChar(';');
     }
     void refusedOk()
     {
@@ -293,20 +303,39 @@ private slots:
         QTest::addColumn<QString>("message");
         const QString blank = QStringLiteral("cannot be a blank or a control character!");
         const QString beyond = QStringLiteral("cannot be a character beyond U+FFFF, such as an emoji!");
-        QTest::newRow("equal") << "#" << "#" << "Delimiter and text quoting must be different characters!";
-        QTest::newRow("empty quoting") << ";" << "" << "Text quoting cannot be empty!";
-        QTest::newRow("empty delimiter") << "" << "'" << "Delimiter cannot be empty!";
-        QTest::newRow("both empty") << "" << "" << "Delimiter cannot be empty!";
+        QTest::newRow("equal") << "#"
+                               << "#"
+                               << "Delimiter and text quoting must be different characters!";
+        QTest::newRow("empty quoting") << ";"
+                                       << ""
+                                       << "Text quoting cannot be empty!";
+        QTest::newRow("empty delimiter") << ""
+                                         << "'"
+                                         << "Delimiter cannot be empty!";
+        QTest::newRow("both empty") << ""
+                                    << ""
+                                    << "Delimiter cannot be empty!";
         QTest::newRow("equal, typed as longer texts")
-            << "\"x" << "\"" << "Delimiter and text quoting must be different characters!";
-        QTest::newRow("blank delimiter") << " " << "\"" << "Delimiter " + blank;
-        QTest::newRow("tab delimiter") << "\t" << "\"" << "Delimiter " + blank;
-        QTest::newRow("blank quoting") << ";" << " " << "Text quoting " + blank;
-        QTest::newRow("tab quoting") << ";" << "\t" << "Text quoting " + blank;
+            << "\"x"
+            << "\""
+            << "Delimiter and text quoting must be different characters!";
+        QTest::newRow("blank delimiter") << " "
+                                         << "\""
+                                         << "Delimiter " + blank;
+        QTest::newRow("tab delimiter") << "\t"
+                                       << "\""
+                                       << "Delimiter " + blank;
+        QTest::newRow("blank quoting") << ";"
+                                       << " "
+                                       << "Text quoting " + blank;
+        QTest::newRow("tab quoting") << ";"
+                                     << "\t"
+                                     << "Text quoting " + blank;
         QTest::newRow("no-break space quoting") << ";" << QString(QChar(0x00A0)) << "Text quoting " + blank;
         QTest::newRow("control character quoting") << ";" << QString(QChar(0x0085)) << "Text quoting " + blank;
         QTest::newRow("byte-order mark quoting") << ";" << QString(QChar(0xFEFF)) << "Text quoting " + blank;
-        QTest::newRow("emoji delimiter") << QString::fromUtf8("\xF0\x9F\x98\x80") << "\"" << "Delimiter " + beyond;
+        QTest::newRow("emoji delimiter") << QString::fromUtf8("\xF0\x9F\x98\x80") << "\""
+                                         << "Delimiter " + beyond;
         QTest::newRow("emoji quoting") << ";" << QString::fromUtf8("\xF0\x9F\x8E\xB2") << "Text quoting " + beyond;
     }
     void okRefusedWhileOpen()

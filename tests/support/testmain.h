@@ -11,8 +11,8 @@ namespace testmain {
 int add(const char* name, std::function<int(int, char**)> run);
 }
 
-#define FLICKMARROW_TEST(Class)                                                                   \
-    static const int Class##Registered = testmain::add(#Class, [](int argc, char** argv) {       \
-        Class test;                                                                               \
-        return QTest::qExec(&test, argc, argv);                                                   \
+#define FLICKMARROW_TEST(Class)                                                            \
+    static const int Class##Registered = testmain::add(#Class, [](int argc, char** argv) { \
+        Class test;                                                                        \
+        return QTest::qExec(&test, argc, argv);                                            \
     });

@@ -95,5 +95,5 @@ QColor RunFixture::shownColor() const
 bool nearColor(QColor a, QColor b)
 {
     return std::abs(a.red() - b.red()) < 24 && std::abs(a.green() - b.green()) < 24
-        && std::abs(a.blue() - b.blue()) < 24;
+           && std::abs(a.blue() - b.blue()) < 24;
 }

@@ -60,7 +60,7 @@ struct BufferRun {
 QStringList memoFor(const QStringList& files)
 {
     return QStringList{"BUFFER CONTENT", QStringLiteral("Buffered filenames (%1):").arg(files.size())} + files
-        + QStringList{QStringLiteral("Number of buffered images: %1").arg(files.size())};
+           + QStringList{QStringLiteral("Number of buffered images: %1").arg(files.size())};
 }
 } // namespace
 

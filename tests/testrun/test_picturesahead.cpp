@@ -925,8 +925,9 @@ private slots:
         RunAhead ahead;
         ahead.setHeldLookup([&](const QString& f) { return buffer.contains(f) ? picture : QImage(); });
         const auto present = [&] {
-            ahead.presented(grid, 1, true, kArea, [] { return 4; },
-                            [&](const QString& f) { return buffer.contains(f); }, {}, [&] { return qsizetype(staged); });
+            ahead.presented(
+                grid, 1, true, kArea, [] { return 4; },
+                [&](const QString& f) { return buffer.contains(f); }, {}, [&] { return qsizetype(staged); });
         };
         const auto presentWhenStaged = [&] {
             present();
@@ -936,7 +937,8 @@ private slots:
         presentWhenStaged();
         QCOMPARE(ahead::nextPicturePool().maxThreadCount(), threads);
         // Buffer off, and the run's end: both threads again.
-        ahead.presented(grid, 1, false, kArea, [] { return 4; }, [](const QString&) { return false; });
+        ahead.presented(
+            grid, 1, false, kArea, [] { return 4; }, [](const QString&) { return false; });
         QCOMPARE(ahead::nextPicturePool().maxThreadCount(), kNextPictureThreads);
         presentWhenStaged();
         QCOMPARE(ahead::nextPicturePool().maxThreadCount(), threads);

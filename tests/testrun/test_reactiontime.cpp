@@ -103,7 +103,10 @@ private slots:
                 const std::optional<qint64> ms = reactiontime::textToMs(text);
                 if (!ms || (*ms != span && *ms != span - 1))
                     QFAIL(qPrintable(QStringLiteral("%1 ms from %2 wrote %3, read %4")
-                                         .arg(span).arg(startMs).arg(text).arg(ms ? *ms : -1)));
+                                         .arg(span)
+                                         .arg(startMs)
+                                         .arg(text)
+                                         .arg(ms ? *ms : -1)));
             }
         }
     }

@@ -626,12 +626,12 @@ for name in sys.argv[1:]:
         const QByteArray missing = "2,label," + gone.toUtf8();
         const QByteArray blue = "3,label," + c.toUtf8();
         QCOMPARE(readAll(first), runlog::header()
-                     + start + cat + ",yes,press,2,2000,0,2000,no,paint,,0,,unknown,0,2000000,,1,,\r\n"
-                     + start + missing + ",no,none,,,,,no,,,,,,,,,2,,\r\n"
-                     + start + blue + ",yes,restart,,,3000,4500,no,paint,,0,,unknown,3000000,4500000,,3,,\r\n"
-                     + start + cat + ",yes,press,1.5,1005,4500,5505,no,paint,,0,,unknown,4500000,5505000,,1,,\r\n"
-                     + start + missing + ",no,none,,,,,no,,,,,,,,,2,,\r\n"
-                     + start + blue + ",yes,end,1.234,1234,6000,7234,no,paint,,0,,unknown,6000000,7234000,,3,,\r\n");
+                                     + start + cat + ",yes,press,2,2000,0,2000,no,paint,,0,,unknown,0,2000000,,1,,\r\n"
+                                     + start + missing + ",no,none,,,,,no,,,,,,,,,2,,\r\n"
+                                     + start + blue + ",yes,restart,,,3000,4500,no,paint,,0,,unknown,3000000,4500000,,3,,\r\n"
+                                     + start + cat + ",yes,press,1.5,1005,4500,5505,no,paint,,0,,unknown,4500000,5505000,,1,,\r\n"
+                                     + start + missing + ",no,none,,,,,no,,,,,,,,,2,,\r\n"
+                                     + start + blue + ",yes,end,1.234,1234,6000,7234,no,paint,,0,,unknown,6000000,7234000,,3,,\r\n");
 
         // The next run starts in the same second (the fake wall clock stands
         // still): a file of its own.
@@ -682,7 +682,7 @@ for name in sys.argv[1:]:
         QStringList records;
         for (qsizetype i = 1; i < split.lines.size(); ++i)
             records << QString::fromUtf8(split.lines[i].split(',').value(1)) + ':'
-                    + QString::fromUtf8(split.lines[i].split(',').value(4));
+                           + QString::fromUtf8(split.lines[i].split(',').value(4));
         QCOMPARE(records, (QStringList{"10:yes", "20:yes", "30:no", "40:yes"}));
     }
 

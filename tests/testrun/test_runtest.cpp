@@ -105,7 +105,7 @@ bool isBuiltInPicture(const QImage& shown)
         const QRgb* b = reinterpret_cast<const QRgb*>(expected.constScanLine(y));
         for (int x = 0; x < got.width(); ++x)
             difference += std::abs(qRed(a[x]) - qRed(b[x])) + std::abs(qGreen(a[x]) - qGreen(b[x]))
-                + std::abs(qBlue(a[x]) - qBlue(b[x]));
+                          + std::abs(qBlue(a[x]) - qBlue(b[x]));
     }
     const double perChannel = double(difference) / (3.0 * got.width() * got.height());
     if (perChannel > 2.0) {
@@ -564,11 +564,11 @@ private slots:
         QVERIFY(!run.leftOpen);
         QCOMPARE(run.grid().cell(3, 2), QStringLiteral("0.499"));
         QCOMPARE(recorder.lines, (QStringList{
-            "start 2026-12-16T09:00:00+01:00 ",
-            "1 label a.bmp shown press 0.959 40 1000 -",
-            "2 label b.bmp shown press 0.499 1100 1600 -",
-            "end",
-        }));
+                                     "start 2026-12-16T09:00:00+01:00 ",
+                                     "1 label a.bmp shown press 0.959 40 1000 -",
+                                     "2 label b.bmp shown press 0.499 1100 1600 -",
+                                     "end",
+                                 }));
     }
 
     // What the run reports of each record, in order, before the next
@@ -596,13 +596,13 @@ private slots:
         });
         run.app.main().RunTest();
         QCOMPARE(recorder.lines, (QStringList{
-            "start 2026-12-16T09:00:00+01:00 list.csv",
-            "1 label a.bmp shown press 2 0 2000 -",
-            "2 label gone.bmp not-shown none - - - -",
-            "3 cat c.bmp shown restart - 3000 4500 -",
-            "1 label a.bmp shown end 1.500 4500 6000 -",
-            "end",
-        }));
+                                     "start 2026-12-16T09:00:00+01:00 list.csv",
+                                     "1 label a.bmp shown press 2 0 2000 -",
+                                     "2 label gone.bmp not-shown none - - - -",
+                                     "3 cat c.bmp shown restart - 3000 4500 -",
+                                     "1 label a.bmp shown end 1.500 4500 6000 -",
+                                     "end",
+                                 }));
         QCOMPARE(run.app.main().statusText(), kCompleted + " 1 picture not shown: record 2. Noted.");
         run.form().setRunListener(nullptr);
     }
@@ -613,7 +613,8 @@ private slots:
         QTest::addColumn<QStringList>("records");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("media");
-        QTest::newRow("none") << QStringList{} << "" << "";
+        QTest::newRow("none") << QStringList{} << ""
+                              << "";
         QTest::newRow("one, twice") << QStringList{"4", "4"} << "1 picture not shown: record 4."
                                     << "Media file could not be played at record 4.";
         QTest::newRow("several, sorted by value") << QStringList{"70", "3", "-2", "7.5"}

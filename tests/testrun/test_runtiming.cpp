@@ -124,45 +124,58 @@ private slots:
 
         QTest::newRow("reported during the call")
             << QStringList{"sync", "now 100.25", "present", "press 600@605"}
-            << QStringList{"10 shown press 100250 600000 present"} << "P" << "";
+            << QStringList{"10 shown press 100250 600000 present"} << "P"
+            << "";
         QTest::newRow("a press waits for the report and counts against the onset")
             << QStringList{"present", "press 300@310", "onset 250.5"}
-            << QStringList{"10 shown press 250500 300000 present"} << "P" << "";
+            << QStringList{"10 shown press 250500 300000 present"} << "P"
+            << "";
         QTest::newRow("a waiting press made before the onset belongs to the picture before")
             << QStringList{"present", "press 200@260", "onset 250", "press 400@401"}
-            << QStringList{"10 shown press 250000 400000 present"} << "P" << "";
+            << QStringList{"10 shown press 250000 400000 present"} << "P"
+            << "";
         QTest::newRow("a press before the onset, handled after it, does not count")
             << QStringList{"present", "onset 250", "press 240@300", "press 500@500"}
-            << QStringList{"10 shown press 250000 500000 present"} << "P" << "";
+            << QStringList{"10 shown press 250000 500000 present"} << "P"
+            << "";
         QTest::newRow("a discarded frame is no onset: presented again")
             << QStringList{"present", "press 260@262", "discard", "onset 270", "press 500@500"}
-            << QStringList{"10 shown press 270000 500000 present"} << "P P" << "";
+            << QStringList{"10 shown press 270000 500000 present"} << "P P"
+            << "";
         QTest::newRow("discarded twice: paint and flush, and the log says so")
             << QStringList{"present", "discard", "now 290", "discard", "press 400@400"}
-            << QStringList{"10 shown press 290000 400000 paint"} << "P P P gives way F" << "";
+            << QStringList{"10 shown press 290000 400000 paint"} << "P P P gives way F"
+            << "";
         QTest::newRow("a report for an earlier request is no onset")
             << QStringList{"present", "present", "stale 200", "press 250@250", "onset 300", "press 450@450"}
-            << QStringList{"10 shown press 300000 450000 present"} << "P P" << "";
+            << QStringList{"10 shown press 300000 450000 present"} << "P P"
+            << "";
         QTest::newRow("closed before the report: not shown, no time")
             << QStringList{"present", "press 300@300", "close 400"} << QStringList{"10 not-shown close - - -"} << "P"
             << "";
         QTest::newRow("end after the onset writes the running time")
             << QStringList{"present", "onset 100", "close 1100"}
-            << QStringList{"10 shown close 100000 1100000 present"} << "P" << "";
+            << QStringList{"10 shown close 100000 1100000 present"} << "P"
+            << "";
         QTest::newRow("restart while the report is outstanding drops the waiting press")
             << QStringList{"present", "press 150@150", "restart 160", "present", "onset 200", "press 700@700"}
-            << QStringList{"10 not-shown restart - - -", "10 shown press 200000 700000 present"} << "P P" << "";
+            << QStringList{"10 not-shown restart - - -", "10 shown press 200000 700000 present"} << "P P"
+            << "";
         QTest::newRow("the window opens after the picture was loaded")
             << QStringList{"hidden", "press 50@50", "shown", "onset 100", "press 300@300"}
-            << QStringList{"10 shown press 100000 300000 present"} << "P" << "";
+            << QStringList{"10 shown press 100000 300000 present"} << "P"
+            << "";
         QTest::newRow("a stamp of no known clock counts when handled")
             << QStringList{"present", "onset 100", "press ?@350"}
-            << QStringList{"10 shown press 100000 350000 present"} << "P" << "";
+            << QStringList{"10 shown press 100000 350000 present"} << "P"
+            << "";
         QTest::newRow("video: a press made before it appeared leaves it, one after stops it")
             << QStringList{"video 100", "videopress 90@120", "videopress 130@140", "onset 150", "press 400@400"}
-            << QStringList{"10 shown press 150000 400000 present"} << "P" << "keeps stops";
+            << QStringList{"10 shown press 150000 400000 present"} << "P"
+            << "keeps stops";
         QTest::newRow("closed with the video over the picture: not shown")
-            << QStringList{"video 100", "close 200"} << QStringList{"10 not-shown close - - -"} << "" << "";
+            << QStringList{"video 100", "close 200"} << QStringList{"10 not-shown close - - -"} << ""
+            << "";
         QTest::newRow("two records, the second's report late")
             << QStringList{"present", "onset 100", "press 400@400", "present", "press 450@455", "onset 433.3"}
             << QStringList{"10 shown press 100000 400000 present", "20 shown press 433300 450000 present"} << "P P"
@@ -293,7 +306,7 @@ private slots:
     {
         QTest::addColumn<QStringList>("events");
         QTest::addColumn<QStringList>("ages");
-        const qint64 mono = 5'000'000;               // monotonic ms since boot
+        const qint64 mono = 5'000'000;                             // monotonic ms since boot
         const qint64 wall = 1'797'000'000'000 % (qint64(1) << 32); // low 32 bits of a realtime ms stamp
         const auto ev = [](qint64 stamp, qint64 arrival) { return QStringLiteral("%1@%2").arg(stamp).arg(arrival); };
         QTest::newRow("X11: the monotonic clock") << QStringList{ev(mono - 3, mono), ev(mono + 997, mono + 1000)}

@@ -36,15 +36,15 @@
 extern "C" void AnnotateIgnoreWritesBegin(const char* file, int line);
 extern "C" void AnnotateIgnoreWritesEnd(const char* file, int line);
 #define FLICKMARROW_HANDOFF_TOKEN(token) const_cast<void*>(static_cast<const volatile void*>(token))
-#define FLICKMARROW_HANDOFF_SEND(token)                                                                            \
+#define FLICKMARROW_HANDOFF_SEND(token) \
     (__tsan_release(FLICKMARROW_HANDOFF_TOKEN(token)), AnnotateIgnoreWritesBegin(__FILE__, __LINE__))
 #define FLICKMARROW_HANDOFF_SENT() AnnotateIgnoreWritesEnd(__FILE__, __LINE__)
 #define FLICKMARROW_HANDOFF_RELEASE(token) __tsan_release(FLICKMARROW_HANDOFF_TOKEN(token))
 #define FLICKMARROW_HANDOFF_RECEIVE(token) __tsan_acquire(FLICKMARROW_HANDOFF_TOKEN(token))
-#define FLICKMARROW_WAIT_BEGIN(mutex)                                                                              \
-    (static_cast<void>(__tsan_mutex_pre_unlock(FLICKMARROW_HANDOFF_TOKEN(mutex), 0)),                              \
+#define FLICKMARROW_WAIT_BEGIN(mutex)                                                 \
+    (static_cast<void>(__tsan_mutex_pre_unlock(FLICKMARROW_HANDOFF_TOKEN(mutex), 0)), \
      __tsan_mutex_post_unlock(FLICKMARROW_HANDOFF_TOKEN(mutex), 0))
-#define FLICKMARROW_WAIT_END(mutex)                                                                                \
+#define FLICKMARROW_WAIT_END(mutex) \
     (__tsan_mutex_pre_lock(FLICKMARROW_HANDOFF_TOKEN(mutex), 0), __tsan_mutex_post_lock(FLICKMARROW_HANDOFF_TOKEN(mutex), 0, 0))
 #else
 #define FLICKMARROW_HANDOFF_SEND(token) static_cast<void>(sizeof(token))

@@ -422,8 +422,9 @@ QByteArray write(const std::vector<GridRow>& rows, QChar delimiter, QChar quotin
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    write(buffer, qsizetype(rows.size()), [&rows](qsizetype r) -> const GridRow& { return rows[size_t(r)]; },
-          delimiter, quoting, decimalSeparator);
+    write(
+        buffer, qsizetype(rows.size()), [&rows](qsizetype r) -> const GridRow& { return rows[size_t(r)]; },
+        delimiter, quoting, decimalSeparator);
     return bytes;
 }
 

@@ -8,8 +8,8 @@
 // name leads to. A picture decoded ahead is used only while its file's stamp
 // is still the one taken before it was read.
 struct FileStamp {
-    QString path;          // absolute, resolved against the current folder
-    bool exists = false;   // a regular file (through any links) was found
+    QString path;        // absolute, resolved against the current folder
+    bool exists = false; // a regular file (through any links) was found
     qint64 size = -1;
     qint64 modifiedNs = 0; // last write, nanoseconds since the epoch
     quint64 device = 0;    // with `inode`: a file written anew under the

@@ -163,8 +163,10 @@ QPen Player::qpen() const
     // Wide pens draw solid whatever their dash style.
     pen.setStyle(kind <= 4 && thin ? styles[kind] : Qt::SolidLine);
     const int cap = dc.pen.style & 0xF00, join = dc.pen.style & 0xF000;
-    pen.setCapStyle(cap == 0x100 ? Qt::SquareCap : cap == 0x200 ? Qt::FlatCap : Qt::RoundCap);
-    pen.setJoinStyle(join == 0x1000 ? Qt::BevelJoin : join == 0x2000 ? Qt::MiterJoin : Qt::RoundJoin);
+    pen.setCapStyle(cap == 0x100 ? Qt::SquareCap : cap == 0x200 ? Qt::FlatCap
+                                                                : Qt::RoundCap);
+    pen.setJoinStyle(join == 0x1000 ? Qt::BevelJoin : join == 0x2000 ? Qt::MiterJoin
+                                                                     : Qt::RoundJoin);
     return pen;
 }
 
@@ -324,7 +326,8 @@ void Player::polygon(const std::vector<std::vector<QPointF>>& polygons)
 
 void Player::polyBezier(const std::vector<QPointF>& points, bool fromCurrent)
 {
-    QPainterPath curve(fromCurrent ? dc.current : points.empty() ? QPointF() : points.front());
+    QPainterPath curve(fromCurrent ? dc.current : points.empty() ? QPointF()
+                                                                 : points.front());
     for (std::size_t i = fromCurrent ? 0 : 1; i + 3 <= points.size(); i += 3)
         curve.cubicTo(points[i], points[i + 1], points[i + 2]);
     if (fromCurrent && !points.empty())
@@ -490,8 +493,10 @@ void Player::text(QPointF reference, const QString& s, const std::vector<double>
     t.rotate(-dc.font.escapement / 10.0);
     painter_.setTransform(t);
     const int horizontal = dc.textAlign & 6, vertical = dc.textAlign & 24;
-    const double x0 = horizontal == 2 ? -total : horizontal == 6 ? -total / 2 : 0;
-    const double y0 = vertical == 0 ? fm.ascent() : vertical == 8 ? -fm.descent() : 0;
+    const double x0 = horizontal == 2 ? -total : horizontal == 6 ? -total / 2
+                                                                 : 0;
+    const double y0 = vertical == 0 ? fm.ascent() : vertical == 8 ? -fm.descent()
+                                                                  : 0;
     if (dc.bkOpaque)
         painter_.fillRect(QRectF(x0, y0 - fm.ascent(), total, fm.ascent() + fm.descent()), dc.bkColour);
     painter_.setFont(font);
@@ -520,10 +525,10 @@ void Player::image(const QRectF& dest, const QImage& source, const QRectF& sourc
     if (recording_)
         return;
     switch (rop) {
-    case 0x00000042: fillRect(dest, Qt::black); return;       // BLACKNESS
-    case 0x00FF0062: fillRect(dest, Qt::white); return;       // WHITENESS
-    case 0x00F00021: fillWithBrush(dest); return;             // PATCOPY
-    case 0x00AA0029: return;                                  // the destination as it is
+    case 0x00000042: fillRect(dest, Qt::black); return; // BLACKNESS
+    case 0x00FF0062: fillRect(dest, Qt::white); return; // WHITENESS
+    case 0x00F00021: fillWithBrush(dest); return;       // PATCOPY
+    case 0x00AA0029: return;                            // the destination as it is
     default: break;
     }
     if (source.isNull())
@@ -547,7 +552,7 @@ void Player::image(const QRectF& dest, const QImage& source, const QRectF& sourc
     case 0x008800C6: mode = QPainter::RasterOp_SourceAndDestination; break; // SRCAND
     case 0x00EE0086: mode = QPainter::RasterOp_SourceOrDestination; break;  // SRCPAINT
     case 0x00660046: mode = QPainter::RasterOp_SourceXorDestination; break; // SRCINVERT
-    case 0x00330008: img.invertPixels(); break;                              // NOTSRCCOPY
+    case 0x00330008: img.invertPixels(); break;                             // NOTSRCCOPY
     default: break;
     }
     painter_.save();

@@ -22,8 +22,8 @@ namespace pictures::gdi {
 QColor colorRef(quint32 value); // 0x00bbggrr
 
 struct Pen {
-    int style = 0;      // PS_SOLID, PS_DASH, ... PS_NULL; with end cap and join bits
-    double width = 0;   // logical units; 0 draws one pixel wide
+    int style = 0;    // PS_SOLID, PS_DASH, ... PS_NULL; with end cap and join bits
+    double width = 0; // logical units; 0 draws one pixel wide
     bool cosmetic = false;
     QColor colour = Qt::black;
 };
@@ -46,13 +46,24 @@ struct Font {
 };
 
 struct Object {
-    enum Kind { Empty, PenObject, BrushObject, FontObject, Other } kind = Empty;
+    enum Kind { Empty,
+                PenObject,
+                BrushObject,
+                FontObject,
+                Other } kind = Empty;
     Pen pen;
     Brush brush;
     Font font;
 };
 
-enum MapMode { MmText = 1, MmLoMetric, MmHiMetric, MmLoEnglish, MmHiEnglish, MmTwips, MmIsotropic, MmAnisotropic };
+enum MapMode { MmText = 1,
+               MmLoMetric,
+               MmHiMetric,
+               MmLoEnglish,
+               MmHiEnglish,
+               MmTwips,
+               MmIsotropic,
+               MmAnisotropic };
 
 struct DcState {
     Pen pen;
@@ -116,7 +127,10 @@ public:
     void rectangle(const QRectF& box);
     void roundRect(const QRectF& box, QSizeF corner);
     void ellipse(const QRectF& box);
-    enum class ArcKind { Arc, ArcTo, Chord, Pie };
+    enum class ArcKind { Arc,
+                         ArcTo,
+                         Chord,
+                         Pie };
     void arc(const QRectF& box, QPointF start, QPointF end, ArcKind kind);
     void fillRect(const QRectF& box, const QBrush& brush);
     void fillWithBrush(const QRectF& box);

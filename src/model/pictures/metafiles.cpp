@@ -46,7 +46,7 @@ LoadedPicture renderMetafile(QSize natural, const QSize& target, const QRectF& f
     {
         QPainter painter(&canvas);
         const QTransform deviceToTarget = QTransform::fromTranslate(-frame.left(), -frame.top())
-            * QTransform::fromScale(size.width() / frame.width(), size.height() / frame.height());
+                                          * QTransform::fromScale(size.width() / frame.width(), size.height() / frame.height());
         gdi::Player player(painter, deviceToTarget, devicePerMm);
         play(player);
     }

@@ -21,7 +21,12 @@ inline constexpr std::int64_t kMaxPicturePixels = 100'000'000;
 // The largest picture file the loader reads into memory.
 inline constexpr qint64 kMaxFileBytes = 512ll * 1024 * 1024;
 
-enum class Format { Unknown, Bmp, Ico, Wmf, Emf, Jpeg };
+enum class Format { Unknown,
+                    Bmp,
+                    Ico,
+                    Wmf,
+                    Emf,
+                    Jpeg };
 
 Format formatFromExtension(const QString& extension);
 // What the bytes look like, judged from their first bytes only.

@@ -18,7 +18,7 @@ namespace {
 // Weights across a row: a target pixel's channel is then at most 255 << 8,
 // which 16 bits hold at every step of its sum.
 constexpr int kAcrossBits = 8;
-constexpr int kDownBits = 12;   // weights down the picture
+constexpr int kDownBits = 12; // weights down the picture
 
 // The share, in 1/2^bits, of the target pixel [begin, end) that lies before
 // `at`, all in units of 1/out of a source pixel. Differences of these sum to
@@ -43,8 +43,7 @@ RowScaler::RowScaler(QSize from, QImage& target) : target_(target), from_(from)
         const qint64 first = begin / out, last = (end + out - 1) / out; // last is past the end
         spans_.push_back({int(first), int(last - first), int(weights_.size())});
         for (qint64 i = first; i < last; ++i)
-            weights_.push_back(std::uint16_t(shareBefore((i + 1) * out, begin, end, kAcrossBits) -
-                                             shareBefore(i * out, begin, end, kAcrossBits)));
+            weights_.push_back(std::uint16_t(shareBefore((i + 1) * out, begin, end, kAcrossBits) - shareBefore(i * out, begin, end, kAcrossBits)));
     }
     across_.assign(size_t(out) * 4, 0);
     sums_.assign(size_t(out) * 4, 0);
@@ -114,8 +113,7 @@ void RowScaler::addRow(const uchar* row)
         if (y >= out || y * in >= rowEnd)
             break;
         const qint64 begin = y * in, end = (y + 1) * in;
-        const auto w = std::uint16_t(shareBefore(rowEnd, begin, end, kDownBits) -
-                                     shareBefore(rowBegin, begin, end, kDownBits));
+        const auto w = std::uint16_t(shareBefore(rowEnd, begin, end, kDownBits) - shareBefore(rowBegin, begin, end, kDownBits));
         std::uint32_t* sums = k == 0 ? sums_.data() : nextSums_.data();
         for (size_t i = 0; i < n; ++i)
             sums[i] += std::uint32_t(w) * h[i];

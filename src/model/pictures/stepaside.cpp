@@ -16,7 +16,7 @@ thread_local bool background = false;
 std::atomic<bool> asked{false};
 std::mutex mutex;
 std::condition_variable changed;
-Clock::time_point askedAt;        // guarded by mutex
+Clock::time_point askedAt;         // guarded by mutex
 unsigned long long lastTicket = 0; // guarded by mutex
 std::atomic<int> paused{0};
 

@@ -41,7 +41,9 @@ private:
 
 // Called by a decoder between rows: pauses while asked, on a background
 // thread only. Says whether it paused, and how the pause ended.
-enum class Pause { None, Ended, RanOut };
+enum class Pause { None,
+                   Ended,
+                   RanOut };
 Pause atRow();
 // How many decodes are paused right now.
 int pausedNow();

@@ -15,8 +15,8 @@ namespace displaycheck {
 
 // One presented frame of the check.
 struct Sample {
-    qint64 onsetUs = 0;            // monotonic µs
-    std::optional<quint64> frame;  // the display's frame counter, where it has one
+    qint64 onsetUs = 0;           // monotonic µs
+    std::optional<quint64> frame; // the display's frame counter, where it has one
     int framesMissed = 0;
 };
 

@@ -50,8 +50,8 @@ std::optional<double> refreshMs(const std::deque<FrameStamp>& presented, const s
 {
     const auto span = [](const std::deque<FrameStamp>& frames) -> quint64 {
         return frames.size() < 2 || frames.back().frame <= frames.front().frame
-            ? 0
-            : frames.back().frame - frames.front().frame;
+                   ? 0
+                   : frames.back().frame - frames.front().frame;
     };
     const std::optional<double> fromPresented = refreshMs(presented, longStep);
     const std::optional<double> fromNotified = refreshMs(notified, longStep);

@@ -12,9 +12,9 @@ namespace onsetrules {
 // What a method learned about one frame, on the clock the display system
 // uses (already converted to CLOCK_MONOTONIC microseconds where it could be).
 struct FrameReport {
-    qint64 requestUs = 0;     // monotonic µs when the presentation was requested
-    qint64 presentedUs = 0;   // when the display system says the frame was shown
-    qint64 receivedUs = 0;    // monotonic µs when the report arrived ("now")
+    qint64 requestUs = 0;               // monotonic µs when the presentation was requested
+    qint64 presentedUs = 0;             // when the display system says the frame was shown
+    qint64 receivedUs = 0;              // monotonic µs when the report arrived ("now")
     std::optional<quint64> targetFrame; // frame counter targeted, where known
     std::optional<quint64> frame;       // frame counter shown, where known
     std::optional<double> refreshMs;    // refresh period, where known
@@ -23,10 +23,10 @@ struct FrameReport {
 };
 
 enum class Verdict {
-    Accepted,   // an onset
-    Late,       // an onset, later than the bound after the request
-    Discarded,  // never shown: no onset
-    Refused,    // impossible stamp (before the request, after now, other clock)
+    Accepted,  // an onset
+    Late,      // an onset, later than the bound after the request
+    Discarded, // never shown: no onset
+    Refused,   // impossible stamp (before the request, after now, other clock)
 };
 
 struct Judgement {

@@ -27,7 +27,9 @@ enum class Method {
 
 // Whether the display system confirmed the frame was shown at a vertical
 // blank.
-enum class Vsync { Yes, No, Unknown };
+enum class Vsync { Yes,
+                   No,
+                   Unknown };
 
 // One picture's onset.
 struct Onset {
@@ -48,8 +50,8 @@ struct Onset {
 };
 
 // Short names for the run log's onset_mode and vsync columns.
-QString methodName(Method method);   // "present", "wayland", "paint"
-QString vsyncName(Vsync vsync);      // "yes", "no", "unknown"
+QString methodName(Method method); // "present", "wayland", "paint"
+QString vsyncName(Vsync vsync);    // "yes", "no", "unknown"
 
 // Puts the picture area's content on screen. One presenter serves one
 // picture area (the run window's PictureView) for the life of the window.

@@ -13,13 +13,13 @@ namespace {
 constexpr int kTitleX = 100;
 constexpr int kTitleY = 100;
 constexpr int kTableLeft = 100;
-constexpr int kTableTop = 300;       // first row on page 1, and the top of every later page
-constexpr int kBreakMargin = 300;    // a row starting below PageHeight - this goes to the next page
-constexpr int kFooterMargin = 150;   // page number at PageHeight - this
-constexpr int kSideMargins = 200;    // PageWidth - this is the table's room
-constexpr int kColumnPadding = 50;   // added to a column's widest text
-constexpr int kTextOffset = 10;      // text inset from a cell's top left corner
-constexpr int kRowPadding = 20;      // added to the text height
+constexpr int kTableTop = 300;     // first row on page 1, and the top of every later page
+constexpr int kBreakMargin = 300;  // a row starting below PageHeight - this goes to the next page
+constexpr int kFooterMargin = 150; // page number at PageHeight - this
+constexpr int kSideMargins = 200;  // PageWidth - this is the table's room
+constexpr int kColumnPadding = 50; // added to a column's widest text
+constexpr int kTextOffset = 10;    // text inset from a cell's top left corner
+constexpr int kRowPadding = 20;    // added to the text height
 
 int toInt(qint64 value)
 {

@@ -11,7 +11,7 @@ bool lineEndAt(const QString& text, qsizetype i)
 {
     const QChar c = text.at(i);
     return c == QLatin1Char('\n')
-        || (c == QLatin1Char('\r') && (i + 1 == text.size() || text.at(i + 1) == QLatin1Char('\n')));
+           || (c == QLatin1Char('\r') && (i + 1 == text.size() || text.at(i + 1) == QLatin1Char('\n')));
 }
 
 } // namespace

@@ -22,10 +22,10 @@ struct Log {
 };
 
 struct Merged {
-    QByteArray bytes;  // the merged table, empty on failure
-    int refused = -1;  // the log that could not be taken
-    QString reason;    // why, following its name in a message ("is not a run log")
-    int lines = 0;     // lines of the logs in the table
+    QByteArray bytes; // the merged table, empty on failure
+    int refused = -1; // the log that could not be taken
+    QString reason;   // why, following its name in a message ("is not a run log")
+    int lines = 0;    // lines of the logs in the table
     bool ok() const { return refused < 0; }
 };
 

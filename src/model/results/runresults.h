@@ -20,12 +20,12 @@ inline constexpr int kDefaultThresholdMs = 100;
 
 // One line of the log.
 struct Visit {
-    int position = 0;    // presentation order: the `position` column, or the line's order
-    QString run;         // the run it belongs to (`run_start`)
-    QString record;      // the record's number as written
+    int position = 0; // presentation order: the `position` column, or the line's order
+    QString run;      // the run it belongs to (`run_start`)
+    QString record;   // the record's number as written
     QString label;
     bool shown = false;
-    bool press = false;  // left by the subject's press
+    bool press = false;       // left by the subject's press
     std::optional<qint64> ms; // `reaction_ms`
 };
 
@@ -68,7 +68,7 @@ struct Stats {
     std::optional<double> sd; // sample standard deviation (n - 1): none for fewer than two
     std::optional<qint64> min;
     std::optional<qint64> max;
-    int anticipations = 0;    // times under the threshold
+    int anticipations = 0; // times under the threshold
 };
 
 // The figures of a list of times. Times under `thresholdMs` are counted as
@@ -90,9 +90,9 @@ struct Results {
     int notShown = 0; // records whose picture was never shown
     int anticipations = 0;
     int thresholdMs = kDefaultThresholdMs;
-    QList<Point> points;   // in presentation order
-    QList<Stats> labels;   // in order of first appearance
-    Stats all;             // every label together
+    QList<Point> points; // in presentation order
+    QList<Stats> labels; // in order of first appearance
+    Stats all;           // every label together
 };
 
 // Each record counts once, with its last presentation: after Restart a

@@ -18,10 +18,12 @@ std::shared_ptr<ahead::ReadyNotice> queuedNotice(QObject* owner, std::function<v
     static char queuedBack;
     return std::make_shared<ahead::ReadyNotice>([owner, then = std::move(then)] {
         FLICKMARROW_HANDOFF_SEND(&queuedBack);
-        QMetaObject::invokeMethod(owner, [then] {
-            FLICKMARROW_HANDOFF_RECEIVE(&queuedBack);
-            then();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            owner, [then] {
+                FLICKMARROW_HANDOFF_RECEIVE(&queuedBack);
+                then();
+            },
+            Qt::QueuedConnection);
         FLICKMARROW_HANDOFF_SENT();
     });
 }
@@ -170,10 +172,12 @@ void RunAhead::refit(const QList<QImage>& pictures, const QList<FileStamp>& stam
             // This object outlives the work (its destructor waits), and a
             // call queued for it goes when it goes.
             FLICKMARROW_HANDOFF_SEND(&refitQueuedBack);
-            QMetaObject::invokeMethod(this, [done, i, fitted] {
-                FLICKMARROW_HANDOFF_RECEIVE(&refitQueuedBack);
-                done(i, fitted);
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [done, i, fitted] {
+                    FLICKMARROW_HANDOFF_RECEIVE(&refitQueuedBack);
+                    done(i, fitted);
+                },
+                Qt::QueuedConnection);
             FLICKMARROW_HANDOFF_SENT();
             FLICKMARROW_HANDOFF_RELEASE(&refits_);
         });

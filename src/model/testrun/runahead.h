@@ -76,7 +76,10 @@ signals:
 
 private:
     // Where the next record's picture will come from.
-    enum class Next { Nothing, Prepared, Staged, Held };
+    enum class Next { Nothing,
+                      Prepared,
+                      Staged,
+                      Held };
     void offerNext();
 
     Next next_ = Next::Nothing;

@@ -27,13 +27,13 @@ enum class Response {
 // moment it moved on. A record that is presented twice (Restart) is two
 // visits.
 struct Visit {
-    QString record;       // the record's number as the Image column holds it
-    int row = 0;          // row of the record in the table
-    QString label;        // column 1
-    QString file;         // the picture file, absolute, as the run resolved it
-    bool shown = false;   // the picture was on screen and the clock ran for it
+    QString record;     // the record's number as the Image column holds it
+    int row = 0;        // row of the record in the table
+    QString label;      // column 1
+    QString file;       // the picture file, absolute, as the run resolved it
+    bool shown = false; // the picture was on screen and the clock ran for it
     Response response = Response::None;
-    QString reactionText; // what was written into the table, empty when nothing was
+    QString reactionText;             // what was written into the table, empty when nothing was
     std::optional<qint64> onsetMs;    // picture on screen (clock start)
     std::optional<qint64> responseMs; // the response that ended the visit
     // The same moments in microseconds, for frame timing.
@@ -42,7 +42,7 @@ struct Visit {
     // How the onset was taken (method, frame, refresh, vsync); empty when
     // the picture was not shown.
     std::optional<presentation::Onset> onset;
-    bool bufferHit = false;           // the picture came from the image buffer as a hit
+    bool bufferHit = false; // the picture came from the image buffer as a hit
     // Where the record came in the run's order (1, 2, ...; 0 unknown), and
     // the seed of that order when it was random.
     int position = 0;

@@ -59,7 +59,7 @@ QString number(const std::optional<qint64>& value)
 QString csvCell(const QString& cell)
 {
     const bool quote = cell.contains(QLatin1Char(',')) || cell.contains(QLatin1Char('"'))
-        || cell.contains(QLatin1Char('\r')) || cell.contains(QLatin1Char('\n'));
+                       || cell.contains(QLatin1Char('\r')) || cell.contains(QLatin1Char('\n'));
     if (!quote)
         return cell;
     QString quoted = cell;
@@ -118,8 +118,7 @@ private:
 };
 
 DiskSync::DiskSync(int fd)
-    : fd_(fd)
-    , thread_([this] { run(); })
+    : fd_(fd), thread_([this] { run(); })
 {
 }
 
@@ -230,7 +229,7 @@ QString isoTime(const QDateTime& time)
     const int offset = time.offsetFromUtc();
     const int minutes = std::abs(offset) / 60;
     return time.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz")) + QLatin1Char(offset < 0 ? '-' : '+')
-        + QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+           + QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
 namespace {
@@ -326,8 +325,7 @@ QString hostName()
 } // namespace runlog
 
 RunLog::RunLog(QString folder, QString host)
-    : folder_(std::move(folder))
-    , host_(std::move(host))
+    : folder_(std::move(folder)), host_(std::move(host))
 {
 }
 

@@ -198,8 +198,7 @@ void RunTiming::onNotPresented(quint64 id)
         // anything.
         presenter_->fallBackToPaint();
         request(fallback_);
-    }
-    else
+    } else
         // Nothing put it on screen: the next time the area is painted it is
         // presented afresh.
         awaitsWindow_ = true;

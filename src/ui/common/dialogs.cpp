@@ -127,8 +127,8 @@ QStringList QtDialogs::openFiles(QWidget* parent, const FileRequest& request)
         addWholeFolderButton(dialog, chosenFolder);
     prepare(dialog, request);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(request.folder     ? QFileDialog::Directory
-                       : request.multiple ? QFileDialog::ExistingFiles
+    dialog.setFileMode(request.folder      ? QFileDialog::Directory
+                       : request.multiple  ? QFileDialog::ExistingFiles
                        : request.mustExist ? QFileDialog::ExistingFile
                                            : QFileDialog::AnyFile);
     if (request.folder)

@@ -83,10 +83,12 @@ bool RunMedia::playAt(int count, const RunSettings& settings)
     }
     player_->setPosition(0);
     if (video) {
-        QMetaObject::invokeMethod(this, [this, ticket = opened_] {
-            if (ticket == opened_ && videoOnScreen())
-                startPlayback();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, ticket = opened_] {
+                if (ticket == opened_ && videoOnScreen())
+                    startPlayback();
+            },
+            Qt::QueuedConnection);
     } else {
         player_->play();
     }

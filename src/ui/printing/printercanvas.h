@@ -50,9 +50,14 @@ public:
 private:
     // One drawing step, kept until the job is complete.
     struct Op {
-        enum Kind : unsigned char { NewPage, Style, Pen, Text, ClippedText, Line } kind;
-        int x = 0; // Style: bold; Pen: the colour's rgba; Line: from x
-        int y = 0; // Style: underline; Line: from y
+        enum Kind : unsigned char { NewPage,
+                                    Style,
+                                    Pen,
+                                    Text,
+                                    ClippedText,
+                                    Line } kind;
+        int x = 0;        // Style: bold; Pen: the colour's rgba; Line: from x
+        int y = 0;        // Style: underline; Line: from y
         PrintRect rect{}; // ClippedText: the clip; Line: left/top hold the end point
         QString text{};
     };

@@ -68,7 +68,8 @@ QString save(Kind kind, const QString& path, const runresults::Results& results,
     const bool table = kind == Kind::Csv;
     QByteArray bytes;
     try {
-        bytes = kind == Kind::Png ? plotPng(results) : kind == Kind::Svg ? plotSvg(results, title) : runresults::statsCsv(results);
+        bytes = kind == Kind::Png ? plotPng(results) : kind == Kind::Svg ? plotSvg(results, title)
+                                                                         : runresults::statsCsv(results);
     } catch (...) {
         bytes.clear();
     }

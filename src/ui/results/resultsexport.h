@@ -9,7 +9,9 @@
 // all (common/atomicfile).
 namespace resultsexport {
 
-enum class Kind { Png, Svg, Csv };
+enum class Kind { Png,
+                  Svg,
+                  Csv };
 
 // The plot as a PNG picture of resultsplot::kExportSize at twice the pixels.
 QByteArray plotPng(const runresults::Results& results);

@@ -58,10 +58,7 @@ void ResultsPlotView::paintEvent(QPaintEvent*)
 }
 
 TResultsForm::TResultsForm(Dialogs& dialogs, runresults::Log log, const QString& path, QWidget* parent)
-    : QWidget(parent, Qt::Window)
-    , dialogs_(dialogs)
-    , log_(std::move(log))
-    , path_(path)
+    : QWidget(parent, Qt::Window), dialogs_(dialogs), log_(std::move(log)), path_(path)
 {
     setObjectName(QStringLiteral("ResultsForm"));
     setAttribute(Qt::WA_DeleteOnClose);

@@ -91,7 +91,7 @@ void paintHistogram(QPainter& p, const QRectF& area, const runresults::Results& 
     }
     // Edge labels, as many as fit.
     const int labelEvery = std::max<int>(1, int(std::ceil(fm.horizontalAdvance(QString::number(to)) * 1.6
-                                                         / (plot.width() / double(h.counts.size())))));
+                                                          / (plot.width() / double(h.counts.size())))));
     for (qsizetype i = 0; i <= h.counts.size(); i += labelEvery) {
         const double at = x(double(from + h.width * i));
         p.drawLine(QPointF(at, plot.bottom()), QPointF(at, plot.bottom() + 4));
@@ -191,9 +191,7 @@ void paintLegend(QPainter& p, const QRectF& area, const runresults::Results& res
         left += fm.horizontalAdvance(text) + 20;
     };
     entry(kPoint, false, QStringLiteral("press"));
-    entry(kAnticipation, false, QStringLiteral("under %1 ms: possible anticipation (%2)")
-                                    .arg(results.thresholdMs)
-                                    .arg(results.anticipations));
+    entry(kAnticipation, false, QStringLiteral("under %1 ms: possible anticipation (%2)").arg(results.thresholdMs).arg(results.anticipations));
     entry(kNotShown, true, QStringLiteral("not shown (%1)").arg(results.notShown));
 }
 

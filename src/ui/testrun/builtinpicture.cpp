@@ -17,8 +17,7 @@ QPainterPath ridge(double base, double amplitude, double phase, int width, int h
     path.moveTo(0, height);
     for (int x = 0; x <= width; x += 8) {
         const double t = x / double(width);
-        const double y = base - amplitude * (0.6 * std::sin(t * 5.1 + phase) + 0.3 * std::sin(t * 11.7 + 2 * phase)
-                                             + 0.1 * std::sin(t * 23.3 + 3 * phase));
+        const double y = base - amplitude * (0.6 * std::sin(t * 5.1 + phase) + 0.3 * std::sin(t * 11.7 + 2 * phase) + 0.1 * std::sin(t * 23.3 + 3 * phase));
         path.lineTo(x, y);
     }
     path.lineTo(width, height);

@@ -356,10 +356,12 @@ void TRunForm::pictureAreaPainted()
     // presented once the window is on screen, after this paint.
     if (!timing().awaitsWindow())
         return;
-    QMetaObject::invokeMethod(this, [this] {
-        if (isVisible())
-            timing().windowShown();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] {
+            if (isVisible())
+                timing().windowShown();
+        },
+        Qt::QueuedConnection);
 }
 
 
