@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -300,6 +301,78 @@ private slots:
         QCOMPARE(readAll(path), QByteArray("old"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"f.txt"});
         QVERIFY(!atomicfile::write(dir.filePath(QStringLiteral("no/such/folder.txt")), "x"));
+    }
+
+    void fullDiskKeepsOldFile_data()
+    {
+        QTest::addColumn<QByteArray>("mode");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QList<int>>("limits");
+        // A small file fails at every byte; Qt holds all of it in its buffer
+        // until the file closes.
+        QList<int> everyByte;
+        for (int limit = 0; limit <= 300; ++limit)
+            everyByte << limit;
+        QTest::newRow("small, one write") << QByteArray("once") << 300 << everyByte;
+        QTest::newRow("small, a line at a time") << QByteArray("lines") << 300 << everyByte;
+        // A large one written a line at a time fails in its last buffered
+        // piece (up to 16 KiB), and at a few places before it.
+        const int large = (1 << 20) + 777;
+        QList<int> lastPiece = {0, 1, large / 2};
+        for (int limit = large - 20'000; limit < large; limit += 499)
+            lastPiece << limit;
+        lastPiece << large - 2 << large - 1 << large;
+        QTest::newRow("large, a line at a time") << QByteArray("lines") << large << lastPiece;
+        QTest::newRow("large, one write") << QByteArray("once") << large << lastPiece;
+    }
+
+    void fullDiskKeepsOldFile()
+    {
+#ifdef FLICKMARROW_TSAN
+        QSKIP("starts a child process, which this ThreadSanitizer build cannot");
+#endif
+        QFETCH(QByteArray, mode);
+        QFETCH(int, size);
+        QFETCH(QList<int>, limits);
+        // The new file: numbered lines as a list or a table has them.
+        QByteArray bytes;
+        for (int n = 1; bytes.size() < size; ++n)
+            bytes += "record " + QByteArray::number(n) + ",label,pictures/p" + QByteArray::number(n) + ".jpg,\r\n";
+        bytes.truncate(size);
+        const QByteArray old = "record 1,old label,old.jpg,312\r\n";
+        QTemporaryDir dir;
+        const QString source = dir.filePath(QStringLiteral("new.bin"));
+        QVERIFY(atomicfile::write(source, bytes));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("files")));
+        const QDir folder(dir.filePath(QStringLiteral("files")));
+        QStringList names;
+        for (int limit : limits) {
+            names << QString::number(limit);
+            QVERIFY(atomicfile::write(folder.filePath(names.last()), old));
+        }
+
+        QProcess child;
+        child.start(QStringLiteral(FLICKMARROW_ATOMICWRITER),
+                    QStringList{source, QString::fromLatin1(mode), folder.path()} + names);
+        QVERIFY(child.waitForFinished(120'000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        const QList<QByteArray> out = child.readAllStandardOutput().trimmed().split('\n');
+        QCOMPARE(out.size(), limits.size());
+        for (qsizetype i = 0; i < limits.size(); ++i) {
+            const int limit = limits[i];
+            const bool fits = limit >= size;
+            QCOMPARE(out[i], QByteArray::number(limit) + (fits ? " saved" : " failed"));
+            // Byte for byte, the old file or the whole new one.
+            const QByteArray found = readAll(folder.filePath(names[i]));
+            QVERIFY2(found == (fits ? bytes : old),
+                     qPrintable(QStringLiteral("limit %1: %2 bytes").arg(limit).arg(found.size())));
+        }
+        // No temporary file is left behind.
+        QStringList found = folder.entryList(QDir::Files | QDir::Hidden);
+        found.sort();
+        names.sort();
+        QCOMPARE(found, names);
     }
 };
 FLICKMARROW_TEST(TestAtomicFile)

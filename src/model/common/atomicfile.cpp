@@ -45,6 +45,25 @@ bool syncFolderOf(const QString& path)
 #endif
 }
 
+// Every byte in the temporary file and on the disk. A write Qt holds in its
+// buffer goes out only when the file closes, and QSaveFile::commit() does
+// not look at how that went, nor at how the sync went: it would rename a
+// cut file over the old one and answer true.
+bool flushAndSync(QSaveFile& file)
+{
+    if (!file.flush() || file.error() != QFileDevice::NoError)
+        return false;
+#ifdef Q_OS_UNIX
+    int result;
+    do {
+        result = ::fdatasync(file.handle());
+    } while (result != 0 && errno == EINTR);
+    return result == 0 || errno == EINVAL || errno == ENOTSUP;
+#else
+    return true;
+#endif
+}
+
 bool mustFail(const QString& path)
 {
     for (const QString& p : failing()) {
@@ -76,11 +95,11 @@ bool write(const QString& path, const std::function<bool(QIODevice&)>& produce)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    if (!produce(file) || mustFail(path)) {
+    // A write that failed and was not checked by `produce` counts too.
+    if (!produce(file) || !flushAndSync(file) || mustFail(path)) {
         file.cancelWriting(); // the temporary file goes with `file`
         return false;
     }
-    // commit() syncs the temporary file before it renames it.
     return file.commit() && syncFolderOf(path);
 }
 
