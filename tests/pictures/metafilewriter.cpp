@@ -123,6 +123,31 @@ QByteArray EmfWriter::finish(quint16 handles)
     return out;
 }
 
+QByteArray emfTurnedText(qint32 escapement)
+{
+    EmfWriter w(QRect(0, 0, 20000, 10000), QSize(1000, 500), QSize(200, 100));
+    Params font;
+    font.u32(1).i32(-40).i32(0).i32(escapement).i32(0).i32(400).u8(0).u8(0).u8(0).u8(0).u8(0).u8(0).u8(0).u8(0);
+    font.utf16(QStringLiteral("DejaVu Sans"));
+    while (font.b.size() < 4 + 92)
+        font.u8(0);
+    w.add(82, font);
+    w.add(37, Params().u32(1));
+    w.add(18, Params().u32(1)); // transparent text background
+    w.extTextOutW(QPoint(500, 250), QStringLiteral("HHHH"));
+    return w.finish();
+}
+
+QByteArray emfLineWithPen(qint32 width)
+{
+    EmfWriter w(QRect(0, 0, 20000, 10000), QSize(1000, 500), QSize(200, 100));
+    w.add(38, Params().u32(1).u32(0).i32(width).i32(0).u32(0));
+    w.add(37, Params().u32(1));
+    w.add(27, Params().i32(100).i32(250));
+    w.add(54, Params().i32(900).i32(250));
+    return w.finish();
+}
+
 WmfWriter::WmfWriter(QRect box, int unitsPerInch, bool placeable)
     : box_(box), unitsPerInch_(unitsPerInch), placeable_(placeable)
 {

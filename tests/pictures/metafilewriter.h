@@ -42,6 +42,15 @@ private:
     quint32 records_ = 1;
 };
 
+// Pictures on a 1000 x 500 pixel device drawn in device units, each with
+// one value of the file's own at its extreme: the seeds of the EMF fuzz
+// target and the pictures of its test.
+// "HHHH" from (500, 250), 40 pixels high, turned by `escapement` tenths of
+// a degree counter-clockwise.
+QByteArray emfTurnedText(qint32 escapement);
+// A black line from (100, 250) to (900, 250) with a pen `width` units wide.
+QByteArray emfLineWithPen(qint32 width);
+
 class WmfWriter {
 public:
     // Placeable header with `box` in logical units, or a bare file.

@@ -6,6 +6,8 @@
 
 #include <QPainter>
 
+#include <climits>
+
 using fixtures::EmfWriter;
 using fixtures::Params;
 using fixtures::WmfWriter;
@@ -308,6 +310,42 @@ private slots:
         const LoadedPicture p = (emf ? pictures::decodeEmf : pictures::decodeWmf)(file, QSize(800, 600));
         QVERIFY(!p.ok());
         QVERIFY2(p.error.contains(message), qPrintable(p.error));
+    }
+
+    // A value the file gives at the end of its 32-bit range draws as the
+    // ordinary value it comes to, with no arithmetic that overflows.
+    void extremeValues_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("alike");
+        QTest::addColumn<bool>("inked");
+        // -214748364.8 degrees are -84.8 degrees and whole turns.
+        QTest::newRow("font escapement -2^31") << fixtures::emfTurnedText(INT_MIN) << fixtures::emfTurnedText(-848) << true;
+        // Qt takes no pen as wide as either; both draw what it draws then.
+        QTest::newRow("pen width -2^31") << fixtures::emfLineWithPen(INT_MIN) << fixtures::emfLineWithPen(INT_MAX) << false;
+    }
+    void extremeValues()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, alike);
+        QFETCH(bool, inked);
+        const LoadedPicture p = pictures::decodeEmf(file, QSize(1000, 500));
+        const LoadedPicture q = pictures::decodeEmf(alike, QSize(1000, 500));
+        QVERIFY2(p.ok(), qPrintable(p.error));
+        QVERIFY2(q.ok(), qPrintable(q.error));
+        const QRect all(0, 0, 1000, 500);
+        const Ink got = inkIn(p.image, all), expected = inkIn(q.image, all);
+        QCOMPARE(expected.top >= 0, inked);
+        const QString where = QStringLiteral("ink from (%1, %2) to x %3, expected from (%4, %5) to x %6")
+                                  .arg(got.left)
+                                  .arg(got.top)
+                                  .arg(got.right)
+                                  .arg(expected.left)
+                                  .arg(expected.top)
+                                  .arg(expected.right);
+        QVERIFY2(qAbs(got.top - expected.top) <= 2 && qAbs(got.left - expected.left) <= 2
+                     && qAbs(got.right - expected.right) <= 2,
+                 qPrintable(where));
     }
 
     void windows1252Text()

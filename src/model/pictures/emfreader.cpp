@@ -220,10 +220,10 @@ void play(Player& p, const RecordBytes& r, quint32 type)
             p.selectObject(h);
         break;
     }
-    case 38: { // CREATEPEN: width 0 is one pixel wide
+    case 38: { // CREATEPEN: width 0 is one pixel wide; -2^31 has no int magnitude
         const qint32 width = r.i32(16);
         p.putObject(r.u32(8), {gdi::Object::PenObject,
-                               {int(r.u32(12)), double(std::abs(width)), width == 0, gdi::colorRef(r.u32(24))},
+                               {int(r.u32(12)), std::abs(double(width)), width == 0, gdi::colorRef(r.u32(24))},
                                {}, {}});
         break;
     }

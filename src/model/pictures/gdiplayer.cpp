@@ -490,7 +490,7 @@ void Player::text(QPointF reference, const QString& s, const std::vector<double>
     QTransform t;
     const QPointF origin = full.map(reference);
     t.translate(origin.x(), origin.y());
-    t.rotate(-dc.font.escapement / 10.0);
+    t.rotate(-(dc.font.escapement / 10.0)); // negated as a double: the file may give -2^31
     painter_.setTransform(t);
     const int horizontal = dc.textAlign & 6, vertical = dc.textAlign & 24;
     const double x0 = horizontal == 2 ? -total : horizontal == 6 ? -total / 2

@@ -37,6 +37,11 @@ QString formatName(Format format);
 // Content of another format is refused with a message naming both.
 LoadedPicture decodePicture(QByteArrayView data, Format format, const QSize& target);
 
+// loadPicture past its checks of the path: reads the open `file` (which
+// tells its size) as `format`. Bytes that do not begin as `format` are
+// refused from their first bytes, before the rest is read.
+LoadedPicture loadFromDevice(QIODevice& file, Format format, const QSize& target);
+
 LoadedPicture decodeJpeg(QByteArrayView data, const QSize& target);
 // The same, reading `device` in pieces as the decoder needs them, after
 // `head`: the bytes already read from it.

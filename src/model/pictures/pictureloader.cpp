@@ -109,22 +109,30 @@ LoadedPicture fitted(QImage image, const QSize& target)
     return {image, {}};
 }
 
+// Why bytes that begin as `head` are refused as `format`, told from their
+// first bytes alone as sniffFormat tells them; empty when they are not.
+static QString refusal(QByteArrayView head, Format format)
+{
+    if (head.isEmpty())
+        return QStringLiteral("The file is empty");
+    const Format content = sniffFormat(head);
+    if (content == format)
+        return {};
+    // The names are spoken letter by letter: an EMF, an ICO, a BMP.
+    const auto article = [](Format f) {
+        return f == Format::Emf || f == Format::Ico ? QStringLiteral("an ") : QStringLiteral("a ");
+    };
+    const QString expected = article(format) + formatName(format);
+    if (content == Format::Unknown)
+        return QStringLiteral("The file is not %1 picture").arg(expected);
+    return QStringLiteral("The file is named as %1 picture but holds %2 picture")
+        .arg(expected, article(content) + formatName(content));
+}
+
 LoadedPicture decodePicture(QByteArrayView data, Format format, const QSize& target)
 {
-    if (data.isEmpty())
-        return failure(QStringLiteral("The file is empty"));
-    const Format content = sniffFormat(data);
-    if (content != format) {
-        // The names are spoken letter by letter: an EMF, an ICO, a BMP.
-        const auto article = [](Format f) {
-            return f == Format::Emf || f == Format::Ico ? QStringLiteral("an ") : QStringLiteral("a ");
-        };
-        const QString expected = article(format) + formatName(format);
-        if (content == Format::Unknown)
-            return failure(QStringLiteral("The file is not %1 picture").arg(expected));
-        return failure(QStringLiteral("The file is named as %1 picture but holds %2 picture")
-                           .arg(expected, article(content) + formatName(content)));
-    }
+    if (const QString refused = refusal(data, format); !refused.isEmpty())
+        return failure(refused);
     switch (format) {
     case Format::Jpeg: return decodeJpeg(data, target);
     case Format::Bmp: return decodeBmp(data, target);
@@ -155,13 +163,27 @@ LoadedPicture loadPicture(const QString& path, const QSize& target)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return failure(QStringLiteral("The picture file cannot be read: %1").arg(file.errorString()));
-    if (file.size() > kMaxFileBytes)
+    return loadFromDevice(file, format, target);
+}
+
+namespace pictures {
+
+LoadedPicture loadFromDevice(QIODevice& file, Format format, const QSize& target)
+{
+    const qint64 size = file.size();
+    if (size > kMaxFileBytes)
         return failure(QStringLiteral("The picture file is too large"));
     // Enough to tell the format. A JPEG is then decoded as it is read, so
     // its bytes are never all held next to the picture being made.
     constexpr qint64 kHeadBytes = 64 * 1024;
     QByteArray data = file.read(kHeadBytes);
-    if (format == Format::Jpeg && sniffFormat(data) == Format::Jpeg) {
+    if (data.size() < std::min(size, kHeadBytes))
+        return failure(QStringLiteral("The picture file cannot be read completely"));
+    // Bytes of another kind are refused from their beginning: reading the
+    // rest of a large file first would only hold the memory and the time.
+    if (const QString refused = refusal(data, format); !refused.isEmpty())
+        return failure(refused);
+    if (format == Format::Jpeg) {
         try {
             return decodeJpegStream(file, data, target);
         } catch (const std::bad_alloc&) {
@@ -172,7 +194,7 @@ LoadedPicture loadPicture(const QString& path, const QSize& target)
     if (pictures::DecodeGate* gate = pictures::DecodeGate::current(); gate && !gate->passWhole())
         return failure(QStringLiteral("The decoding was stopped"));
     data += file.readAll();
-    if (data.size() != file.size())
+    if (data.size() != size)
         return failure(QStringLiteral("The picture file cannot be read completely"));
     file.close();
     try {
@@ -181,6 +203,8 @@ LoadedPicture loadPicture(const QString& path, const QSize& target)
         return failure(QStringLiteral("Not enough memory for the picture"));
     }
 }
+
+} // namespace pictures
 
 QImage screenReady(QImage picture)
 {
