@@ -31,14 +31,15 @@ const QString kPlaying = QStringLiteral("Playing media file...");
 const QString kOpenError = QStringLiteral("Error opening image!");
 const QString kCompleted = QStringLiteral("Running test completed.");
 
-// Notes each visit: record number, shown or not, and how it ended.
+// Notes each visit: record number, shown or not, how it ended, and whether
+// its media file failed.
 class VisitLines : public runevents::Listener {
 public:
     void runStarted(const QDateTime&, const QString&) override {}
     void visitEnded(const runevents::Visit& v) override
     {
         const char* how[] = {"press", "end", "close", "restart", "none"};
-        lines << QStringLiteral("%1 %2 %3").arg(v.record, v.shown ? "shown" : "not-shown", QLatin1String(how[int(v.response)]));
+        lines << QStringLiteral("%1 %2 %3%4").arg(v.record, v.shown ? "shown" : "not-shown", QLatin1String(how[int(v.response)]), v.mediaFailed ? " media-failed" : "");
     }
     void runEnded() override {}
     QStringList lines;
@@ -465,7 +466,7 @@ private slots:
         m.run.form().setRunListener(nullptr);
         QVERIFY(!m.run.leftOpen);
         QCOMPARE(m.count("play"), 0);
-        QCOMPARE(visits.lines, (QStringList{"1 shown press", "20 shown press", "3 shown end"}));
+        QCOMPARE(visits.lines, (QStringList{"1 shown press", "20 shown press media-failed", "3 shown end"}));
         QCOMPARE(m.run.app.main().statusText(), kCompleted + " Media file could not be played at record 20.");
     }
 
