@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QMediaPlayer>
 #include <QMenu>
@@ -31,14 +32,15 @@ const QString kPlaying = QStringLiteral("Playing media file...");
 const QString kOpenError = QStringLiteral("Error opening image!");
 const QString kCompleted = QStringLiteral("Running test completed.");
 
-// Notes each visit: record number, shown or not, and how it ended.
+// Notes each visit: record number, shown or not, how it ended, and whether
+// its media file failed.
 class VisitLines : public runevents::Listener {
 public:
     void runStarted(const QDateTime&, const QString&) override {}
     void visitEnded(const runevents::Visit& v) override
     {
         const char* how[] = {"press", "end", "close", "restart", "none"};
-        lines << QStringLiteral("%1 %2 %3").arg(v.record, v.shown ? "shown" : "not-shown", QLatin1String(how[int(v.response)]));
+        lines << QStringLiteral("%1 %2 %3%4").arg(v.record, v.shown ? "shown" : "not-shown", QLatin1String(how[int(v.response)]), v.mediaFailed ? " media-failed" : "");
     }
     void runEnded() override {}
     QStringList lines;
@@ -261,7 +263,6 @@ private slots:
         QTest::newRow("media off") << false << 1 << "tone.wav" << false;
         QTest::newRow("row not due") << true << 2 << "tone.wav" << false;
         QTest::newRow("no file chosen") << true << 1 << "" << false;
-        QTest::newRow("file missing") << true << 1 << "gone.wav" << true;
     }
     void noMedia()
     {
@@ -434,16 +435,31 @@ private slots:
         QCOMPARE(m.run.app.main().statusText(), kCompleted);
     }
 
-    // A player that refuses the file at once: the record's picture is on
-    // screen, so it is shown and timed like any other, the log says so, and
-    // the status line says after the run where the media file failed.
+    // A media file that cannot be played from the start (the player refuses
+    // it at once, or the file named is not there or is no file): the
+    // record's picture is on screen, so it is shown and timed like any other,
+    // the log says so, and the status line says after the run where the
+    // media file failed.
+    void fileRefusedAtOnce_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<int>("opened");
+        QTest::newRow("refused by the player") << "clip.webm" << true << 1;
+        QTest::newRow("file missing") << "gone.webm" << false << 0;
+        QTest::newRow("a folder") << "folder.wav" << false << 0;
+    }
     void fileRefusedAtOnce()
     {
+        QFETCH(QString, file);
+        QFETCH(bool, refused);
+        QFETCH(int, opened);
         MediaRun m;
+        QVERIFY(QDir().mkpath(m.run.app.path("folder.wav")));
         m.records(3);
         m.run.grid().setCell(0, 2, QStringLiteral("20"));
-        m.media(2, "clip.webm");
-        m.player->failInOpen = true;
+        m.media(2, file);
+        m.player->failInOpen = refused;
         VisitLines visits;
         m.run.form().setRunListener(&visits);
         m.run.clock->set({QTime(11, 0)});
@@ -465,7 +481,8 @@ private slots:
         m.run.form().setRunListener(nullptr);
         QVERIFY(!m.run.leftOpen);
         QCOMPARE(m.count("play"), 0);
-        QCOMPARE(visits.lines, (QStringList{"1 shown press", "20 shown press", "3 shown end"}));
+        QCOMPARE(m.count("open " + m.run.app.path(file)), opened);
+        QCOMPARE(visits.lines, (QStringList{"1 shown press", "20 shown press media-failed", "3 shown end"}));
         QCOMPARE(m.run.app.main().statusText(), kCompleted + " Media file could not be played at record 20.");
     }
 

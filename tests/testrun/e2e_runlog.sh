@@ -33,7 +33,7 @@ cat "$log"
 mapfile -t lines < <(tr -d '\r' <"$log")
 ((${#lines[@]} == 4)) || fail "expected a header and 3 visits, got ${#lines[@]} lines"
 [[ $(tail -c 2 "$log" | od -An -c | tr -d ' ') == '\r\n' ]] || fail "the last line is not complete"
-[[ ${lines[0]} == run_start,record,label,file,shown,response,reaction_text,reaction_ms,onset_ms,response_ms,buffer_hit,onset_mode,frame,frames_missed,refresh_ms,vsync,onset_us,response_us,host,position,order_seed,participant ]] ||
+[[ ${lines[0]} == run_start,record,label,file,shown,response,reaction_text,reaction_ms,onset_ms,response_ms,buffer_hit,onset_mode,frame,frames_missed,refresh_ms,vsync,onset_us,response_us,host,position,order_seed,participant,media_failed ]] ||
   fail "header: ${lines[0]}"
 
 # Milliseconds of a reaction-time text: the digits after the point count
@@ -49,7 +49,7 @@ text_ms() {
 }
 
 for n in 1 2; do
-  IFS=, read -r start record label file shown response text ms onset response_ms hit _mode _frame _missed _refresh _vsync _onset_us _response_us host position _seed _participant <<<"${lines[$n]}"
+  IFS=, read -r start record label file shown response text ms onset response_ms hit _mode _frame _missed _refresh _vsync _onset_us _response_us host position _seed _participant _media <<<"${lines[$n]}"
   [[ $record == "$n" && $label == "pic$n" && $file == "$work/pic$n.jpg" && $position == "$n" ]] || fail "visit $n: ${lines[$n]}"
   [[ $shown == yes && $response == press ]] || fail "visit $n: ${lines[$n]}"
   is_reaction_time "$text" || fail "visit $n has no reaction time: ${lines[$n]}"

@@ -47,6 +47,9 @@ struct Visit {
     // the seed of that order when it was random.
     int position = 0;
     std::optional<quint64> orderSeed;
+    // The media file was due at this record and could not be played (not
+    // there, or refused by the player at once).
+    bool mediaFailed = false;
 };
 
 class Listener {

@@ -119,8 +119,9 @@ bool RunSession::showCurrentImage()
         try {
             enable = view_->playMedia(timing_->order().mediaCount(row), settings());
         } catch (...) {
-            // The player refused the file: the picture is on screen and is
-            // timed as any other; the status line says so after the run.
+            // The media file is not there or the player refused it: the
+            // picture is on screen and is timed as any other; the log line
+            // and, after the run, the status line say so.
             status(kOpenError);
             timing_->mediaNotPlayed();
         }

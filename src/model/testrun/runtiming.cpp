@@ -138,8 +138,10 @@ void RunTiming::pictureNotShown(runevents::Response response)
 
 void RunTiming::mediaNotPlayed()
 {
-    if (visit_)
-        MediaFailedRecords << row_;
+    if (!visit_)
+        return;
+    MediaFailedRecords << row_;
+    visit_->mediaFailed = true;
 }
 
 void RunTiming::present(bool areaOnScreen)

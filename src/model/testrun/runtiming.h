@@ -91,7 +91,8 @@ public:
     // is emptied, it is noted in NotShownRecords, and no press or closing
     // gives it a time.
     void pictureNotShown(runevents::Response response = runevents::Response::None);
-    // The media file of the current record could not be played.
+    // The media file of the current record could not be played: noted in
+    // MediaFailedRecords and in the visit.
     void mediaNotPlayed();
     // The current record's picture is what the subject sees.
     bool pictureOnScreen() const;

@@ -53,8 +53,12 @@ bool RunMedia::playAt(int count, const RunSettings& settings)
     const QString& name = settings.mediaFile;
     if (player_->fileName() != name)
         player_->setFileName(name);
-    if (name.isEmpty() || !QFileInfo(name).isFile())
+    // No file chosen is nothing to play; a chosen one that is gone (or is a
+    // folder) is a media file not played, as one the player refuses.
+    if (name.isEmpty())
         return true;
+    if (!QFileInfo(name).isFile())
+        throw std::runtime_error("media file not found");
 
     const bool video = isVideoFile(name);
     watchdog_.stop();

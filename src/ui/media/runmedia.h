@@ -34,7 +34,8 @@ public:
     // settings as the run reads them now. Starts the media file
     // when the count is due (every n-th); returns whether the picture and the
     // run's menus are to be enabled (false while a video covers the picture).
-    // Throws when the player refuses the file at once.
+    // Throws when the named file is not there (or is no regular file) or
+    // the player refuses it at once; an empty name plays nothing.
     bool playAt(int count, const RunSettings& settings);
     // Stops a video that is on screen; the window hides the panel.
     void stopVideo();
