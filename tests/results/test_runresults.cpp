@@ -111,7 +111,7 @@ private slots:
         for (const runresults::Point& p : r.points)
             points << QStringLiteral("%1:%2%3%4")
                           .arg(p.record, p.shown ? QString() : QStringLiteral("not shown"),
-                               p.ms ? QString::number(*p.ms) : QString(), p.anticipation ? QStringLiteral("!") : QString());
+                               p.ms ? QString::number(*p.ms) : QString(), r.anticipation(p) ? QStringLiteral("!") : QString());
         QCOMPARE(points, QStringList({"1:300", "2:95!", "3:not shown", "4:410", "5:1200", "6:250", "7:"}));
     }
 
@@ -138,7 +138,7 @@ private slots:
         QCOMPARE(*r.all.mean, 451.0);
         int marked = 0;
         for (const runresults::Point& p : r.points)
-            marked += p.anticipation;
+            marked += r.anticipation(p);
         QCOMPARE(marked, all);
     }
 
