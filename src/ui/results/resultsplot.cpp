@@ -151,17 +151,19 @@ void paintSequence(QPainter& p, const QRectF& area, const runresults::Results& r
                QStringLiteral("presentation order"));
 
     const double r = std::clamp(plot.width() / double(count) / 3.0, 2.0, 4.0);
-    // Where many records share a pixel, each mark is drawn there once: a
-    // log of a million records draws no more than the plot has pixels.
+    // Where many records crowd together, each mark is drawn once per cell
+    // of the mark's radius (half its width, so the marks still cover every
+    // place a record lies): a log of a million records draws no more marks
+    // than the plot has such cells.
     const bool crowded = double(count) > plot.width();
-    const int columns = int(plot.width()) + 2;
-    const int rows = int(plot.height()) + 2;
+    const int columns = int(plot.width() / r) + 2;
+    const int rows = int(plot.height() / r) + 2;
     std::vector<bool> drawn(crowded ? size_t(columns) * size_t(rows) * 3 : 0);
     const auto firstAt = [&](QPointF at, int kind) {
         if (!crowded)
             return true;
-        const int col = std::clamp(int(at.x() - plot.left()), 0, columns - 1);
-        const int row = std::clamp(int(at.y() - plot.top()), 0, rows - 1);
+        const int col = std::clamp(int((at.x() - plot.left()) / r), 0, columns - 1);
+        const int row = std::clamp(int((at.y() - plot.top()) / r), 0, rows - 1);
         const size_t cell = (size_t(row) * size_t(columns) + size_t(col)) * 3 + size_t(kind);
         if (drawn[cell])
             return false;
