@@ -21,7 +21,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStatusBar>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
@@ -40,12 +40,18 @@ void writeFile(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
-QStringList tableRow(const QTableWidget& table, int row)
+QStringList tableRow(const QTableView& table, int row)
 {
     QStringList cells;
-    for (int c = 0; c < table.columnCount(); ++c)
-        cells << (table.item(row, c) ? table.item(row, c)->text() : QStringLiteral("(none)"));
+    const QAbstractItemModel& model = *table.model();
+    for (int c = 0; c < model.columnCount(); ++c)
+        cells << model.index(row, c).data().toString();
     return cells;
+}
+
+QString tableHeader(const QTableView& table, int column)
+{
+    return table.model()->headerData(column, Qt::Horizontal).toString();
 }
 
 QList<TResultsForm*> windows(QWidget& parent)
@@ -115,9 +121,9 @@ private slots:
         QCOMPARE(form.thresholdSpin->value(), 100);
         QCOMPARE(form.anticipationsValue->text(), QStringLiteral("1 response"));
 
-        const QTableWidget& table = *form.statsTable;
-        QCOMPARE(table.rowCount(), 4);
-        QCOMPARE(table.horizontalHeaderItem(7)->text(), QStringLiteral("Under 100 ms"));
+        const QTableView& table = *form.statsTable;
+        QCOMPARE(table.model()->rowCount(), 4);
+        QCOMPARE(tableHeader(table, 7), QStringLiteral("Under 100 ms"));
         QCOMPARE(tableRow(table, 0), QStringList({"cat", "3", "320.0", "300.0", "81.9", "250", "410", "0"}));
         QCOMPARE(tableRow(table, 1), QStringList({"dog", "1", "95.0", "95.0", "", "95", "95", "1"}));
         QCOMPARE(tableRow(table, 2), QStringList({knownlog::kBird, "1", "1200.0", "1200.0", "", "1200", "1200", "0"}));
@@ -126,7 +132,7 @@ private slots:
         // The threshold recounts and redraws; the times and the log stay.
         form.thresholdSpin->setValue(300);
         QCOMPARE(form.anticipationsValue->text(), QStringLiteral("2 responses"));
-        QCOMPARE(table.horizontalHeaderItem(7)->text(), QStringLiteral("Under 300 ms"));
+        QCOMPARE(tableHeader(table, 7), QStringLiteral("Under 300 ms"));
         QCOMPARE(tableRow(table, 0), QStringList({"cat", "3", "320.0", "300.0", "81.9", "250", "410", "1"}));
         QCOMPARE(tableRow(table, 3), QStringList({"All labels", "5", "451.0", "300.0", "433.8", "95", "1200", "2"}));
         QCOMPARE(form.results().thresholdMs, 300);

@@ -5,6 +5,7 @@
 #include "results/runresults.h"
 #include "testrun/runlog.h"
 
+#include <QBuffer>
 #include <QTemporaryDir>
 
 using runresults::Results;
@@ -47,6 +48,55 @@ private slots:
         QCOMPARE(parsed.table.rows[1], QStringList({"", "", ""}));
         QCOMPARE(parsed.table.rows[2], QStringList({"", "last", ""}));
         QCOMPARE(parsed.table.lines, QList<int>({2, 4, 5}));
+    }
+
+    // A file read in pieces gives what its bytes in memory give, whatever
+    // falls on a piece's edge: quoted cells with line breaks, doubled marks,
+    // CR LF split between two pieces; Windows-1252 found before reading.
+    void readInPiecesAsInMemory_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<int>("pad");
+        QTest::newRow("CR LF") << QByteArray("x,\"a \"\"b\"\"\r\nc\",1\r\n") << 0;
+        QTest::newRow("CR LF, shifted") << QByteArray("x,\"a \"\"b\"\"\r\nc\",1\r\n") << 7;
+        QTest::newRow("CR alone") << QByteArray("x,\"a\rb\",1\r") << 3;
+        QTest::newRow("Windows-1252") << QByteArray("caf\xe9,\"\xe9\",2\n") << 1;
+    }
+    void readInPiecesAsInMemory()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(int, pad);
+        QByteArray bytes = "\xEF\xBB\xBF"
+                           "a,b,c\r\n"
+                           + QByteArray(pad, 'p') + ",,\r\n";
+        while (bytes.size() < 3 * 1024 * 1024)
+            bytes += line;
+        const logreader::Parsed whole = logreader::parse(bytes);
+        QVERIFY2(whole.ok(), qPrintable(whole.error));
+        QBuffer device(&bytes);
+        QVERIFY(device.open(QIODevice::ReadOnly));
+        logreader::Reader reader(device, logreader::isUtf8(device));
+        qsizetype row = 0;
+        while (reader.next()) {
+            QVERIFY(row < whole.table.rows.size());
+            QCOMPARE(reader.line(), whole.table.lines[row]);
+            for (qsizetype c = 0; c < reader.cellCount(); ++c)
+                QCOMPARE(reader.cell(c), whole.table.rows[row][c]);
+            ++row;
+        }
+        QVERIFY2(reader.ok(), qPrintable(reader.error()));
+        QCOMPARE(reader.columns(), whole.table.columns);
+        QCOMPARE(row, whole.table.rows.size());
+    }
+
+    void macintoshLineEnds()
+    {
+        // CR alone ends a line, as a spreadsheet's "CSV (Macintosh)" saves it.
+        const logreader::Parsed parsed = logreader::parse("a,b\r1,\"two\rlines\"\r\r3,4\r");
+        QVERIFY2(parsed.ok(), qPrintable(parsed.error));
+        QCOMPARE(parsed.table.columns, QStringList({"a", "b"}));
+        QCOMPARE(parsed.table.rows, QList<QStringList>({{"1", "two\rlines"}, {"3", "4"}}));
+        QCOMPARE(parsed.table.lines, QList<int>({2, 5}));
     }
 
     void malformedText_data()
@@ -111,7 +161,7 @@ private slots:
         for (const runresults::Point& p : r.points)
             points << QStringLiteral("%1:%2%3%4")
                           .arg(p.record, p.shown ? QString() : QStringLiteral("not shown"),
-                               p.ms ? QString::number(*p.ms) : QString(), p.anticipation ? QStringLiteral("!") : QString());
+                               p.ms ? QString::number(*p.ms) : QString(), r.anticipation(p) ? QStringLiteral("!") : QString());
         QCOMPARE(points, QStringList({"1:300", "2:95!", "3:not shown", "4:410", "5:1200", "6:250", "7:"}));
     }
 
@@ -138,7 +188,7 @@ private slots:
         QCOMPARE(*r.all.mean, 451.0);
         int marked = 0;
         for (const runresults::Point& p : r.points)
-            marked += p.anticipation;
+            marked += r.anticipation(p);
         QCOMPARE(marked, all);
     }
 
@@ -251,12 +301,38 @@ private slots:
                                         << name + "line 2 has \"9223372036854775807\" in the column \"reaction_ms\".";
         QTest::newRow("cut short") << QByteArray("record,shown,response,reaction_ms\r\n1,yes,\"pre")
                                    << name + "a quoted cell that begins on line 2 is never closed.";
+        // Either column could be the one meant.
+        QTest::newRow("label twice") << QByteArray("record,label,shown,response,reaction_ms,label\r\n1,a,yes,press,5,b\r\n")
+                                     << name + "it has two columns named \"label\".";
+        QTest::newRow("reaction_ms twice") << QByteArray("record,shown,response,reaction_ms,reaction_ms\r\n1,yes,press,5,900\r\n")
+                                           << name + "it has two columns named \"reaction_ms\".";
     }
     void notALogIsNamed()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, error);
         QCOMPARE(runresults::parseLog(bytes, QStringLiteral("notes.csv")).error, error);
+    }
+
+    void macintoshLogGivesItsFigures()
+    {
+        // The known log with CR alone for its line ends (the CR LF inside the
+        // bird's label too): the same figures, read from a file in pieces.
+        QByteArray bytes = knownlog::bytes();
+        bytes.replace("\r\n", "\r");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("demo_2026-12-16_101502.csv"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        file.close();
+        const runresults::Read read = runresults::readLog(path);
+        QVERIFY2(read.ok(), qPrintable(read.error));
+        QCOMPARE(read.log.visits.size(), 11);
+        const Results r = runresults::summarize(read.log, 100);
+        const Results known = runresults::summarize(knownLog(), 100);
+        QCOMPARE(r.shown, known.shown);
+        QCOMPARE(figures(r.all), figures(known.all));
+        QCOMPARE(r.labels[2].label, QStringLiteral("bird, \"tit\"\rblue"));
     }
 
     void fileThatCannotBeReadIsNamed()

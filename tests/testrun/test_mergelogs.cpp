@@ -81,6 +81,13 @@ private slots:
         QTest::newRow("a line longer than the header")
             << QByteArray(kFirst + "2026,30,c,/p/c.jpg,yes,press,1,extra\r\n") << notALog + ": line 5 has 8 cells, not 7";
         QTest::newRow("a line cut short") << QByteArray(kFirst + "2026,30,c") << notALog + ": line 5 has 3 cells, not 7";
+        // Either column could be the one meant.
+        QTest::newRow("label twice")
+            << QByteArray("run_start,record,label,file,shown,response,label\r\nx,1,a,b,yes,press,c\r\n")
+            << "has two columns named \"label\"";
+        QTest::newRow("reaction_ms twice")
+            << QByteArray("run_start,record,label,file,shown,response,reaction_ms,reaction_ms\r\nx,1,a,b,yes,press,5,9\r\n")
+            << "has two columns named \"reaction_ms\"";
         QTest::newRow("Windows-1252, as a spreadsheet saves it, is a log")
             << QByteArray("run_start,record,label,file,shown,response\r\nx,1,caf\xe9,b,yes,press\r\n") << QString();
     }
@@ -97,6 +104,20 @@ private slots:
         QCOMPARE(merged.refused, 1);
         QCOMPARE(merged.reason, reason);
         QVERIFY(merged.bytes.isEmpty());
+    }
+
+    void macintoshLineEndsMergeAsLines()
+    {
+        // A log saved with CR alone ending its lines: its lines merged, and
+        // no column made of its data.
+        QByteArray mac = kFirst;
+        mac.replace("\r\n", "\r");
+        mac.replace("two\rlines", "two\r\nlines"); // a line break inside a cell stays
+        const mergelogs::Merged merged = mergelogs::merge({{"mac.csv", mac}, {"b.csv", kSecond}});
+        QVERIFY(merged.ok());
+        QCOMPARE(merged.lines, 3);
+        const mergelogs::Merged plain = mergelogs::merge({{"mac.csv", kFirst}, {"b.csv", kSecond}});
+        QCOMPARE(merged.bytes, plain.bytes);
     }
 
     void fromTheMenuAndReadByPandas()

@@ -19,4 +19,9 @@ void keepPicturesApart();
 // smaller block or where the system has no such pages.
 void preferHugePages(void* data, std::size_t bytes);
 
+// Hands the heap's free pages back to the system: after many small blocks
+// (a results window's figures) have gone, which the heap would otherwise
+// keep for later.
+void releaseFreeMemory();
+
 } // namespace allocator

@@ -177,31 +177,52 @@ void forEachLineWithEnd(const QByteArray& bytes, const std::function<void(QStrin
     }
 }
 
-std::optional<QByteArray> readRegularFile(const QString& path, qint64 maxBytes)
+namespace {
+
+// The file opened when it is a regular file, with its size then.
+std::unique_ptr<QFile> openRegular(const QString& path, qint64& size)
 {
-    QFile file;
+    auto file = std::make_unique<QFile>();
 #ifdef Q_OS_UNIX
     // Opening a pipe without O_NONBLOCK waits until something writes to it;
     // the type and size are then taken from what was opened, not the name.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return std::nullopt;
+        return nullptr;
     struct stat status;
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > maxBytes
-        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)
+        || !file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        return std::nullopt;
+        return nullptr;
     }
-    const qint64 expected = status.st_size;
+    size = status.st_size;
 #else
     const QFileInfo info(path);
-    if (!info.isFile() || info.size() > maxBytes)
-        return std::nullopt;
-    file.setFileName(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const qint64 expected = info.size();
+    if (!info.isFile())
+        return nullptr;
+    file->setFileName(path);
+    if (!file->open(QIODevice::ReadOnly))
+        return nullptr;
+    size = info.size();
 #endif
+    return file;
+}
+
+} // namespace
+
+std::unique_ptr<QFile> openRegularFile(const QString& path)
+{
+    qint64 size = 0;
+    return openRegular(path, size);
+}
+
+std::optional<QByteArray> readRegularFile(const QString& path, qint64 maxBytes)
+{
+    qint64 expected = 0;
+    const std::unique_ptr<QFile> opened = openRegular(path, expected);
+    if (!opened || expected > maxBytes)
+        return std::nullopt;
+    QFile& file = *opened;
     // The file may still grow while it is read: never beyond the limit. One
     // byte of room past its size lets the read that finds the end happen
     // without moving the whole file.

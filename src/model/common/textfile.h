@@ -6,7 +6,10 @@
 #include <QStringView>
 
 #include <functional>
+#include <memory>
 #include <optional>
+
+class QFile;
 
 // Text files of the program (list files, the configuration file): written as
 // UTF-8, read as UTF-8 when they are valid UTF-8 and as Windows-1252 when
@@ -37,6 +40,10 @@ void forEachLineWithEnd(const QByteArray& bytes, const std::function<void(QStrin
 // anything else (a folder, a pipe, a device) or when it cannot be read. A
 // pipe or device is never opened in a way that could wait for a writer.
 std::optional<QByteArray> readRegularFile(const QString& path, qint64 maxBytes);
+
+// The regular file at `path` opened for reading, to be read in pieces;
+// nothing for anything else or when it cannot be opened, as above.
+std::unique_ptr<QFile> openRegularFile(const QString& path);
 
 // Well-formed UTF-8: no stray or missing continuation bytes, no overlong
 // forms, no surrogates, nothing beyond U+10FFFF.

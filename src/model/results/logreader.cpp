@@ -3,106 +3,289 @@
 
 #include "common/textfile.h"
 
+#include <QIODevice>
+#include <QSet>
+
+#include <cstring>
+
 namespace logreader {
 namespace {
 
-// LF, CR LF, or a CR that ends the file.
-bool lineEndAt(const QString& text, qsizetype i)
+constexpr qsizetype kPiece = 1 << 20;
+
+QByteArrayView withoutByteOrderMark(QByteArrayView bytes)
 {
-    const QChar c = text.at(i);
-    return c == QLatin1Char('\n')
-           || (c == QLatin1Char('\r') && (i + 1 == text.size() || text.at(i + 1) == QLatin1Char('\n')));
+    return bytes.startsWith("\xEF\xBB\xBF") ? bytes.sliced(3) : bytes;
+}
+
+QStringDecoder utf8Decoder()
+{
+    // A mark inside a cell is a character of it, as textfile::decode reads it.
+    return QStringDecoder(QStringConverter::Utf8,
+                          QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
 }
 
 } // namespace
 
+Reader::Reader(QByteArrayView bytes)
+    : decoder_(utf8Decoder())
+{
+    const QByteArrayView text = withoutByteOrderMark(bytes);
+    data_ = text.data();
+    size_ = text.size();
+    atEnd_ = true;
+    utf8_ = textfile::isValidUtf8(text);
+}
+
+Reader::Reader(QIODevice& device, bool utf8)
+    : device_(&device), utf8_(utf8), decoder_(utf8Decoder())
+{
+    if (fill(3) && QByteArrayView(data_, size_).startsWith("\xEF\xBB\xBF"))
+        pos_ = 3;
+}
+
+// Keeps the bytes not yet read into records and reads more after them,
+// until at least `atLeast` are held or the device has no more.
+bool Reader::fill(qsizetype atLeast)
+{
+    if (!device_ || atEnd_)
+        return false;
+    buffer_.remove(0, pos_);
+    pos_ = 0;
+    bool grew = false;
+    while (buffer_.size() < atLeast && !atEnd_) {
+        const qsizetype used = buffer_.size();
+        const qsizetype room = std::max(kPiece, atLeast - used);
+        buffer_.resize(used + room);
+        const qint64 got = device_->read(buffer_.data() + used, room);
+        buffer_.resize(used + std::max<qint64>(got, 0));
+        if (got < 0)
+            error_ = QStringLiteral("the file could not be read");
+        if (got <= 0)
+            atEnd_ = true;
+        grew = grew || got > 0;
+    }
+    data_ = buffer_.constData();
+    size_ = buffer_.size();
+    return grew;
+}
+
+Reader::Step Reader::parseRecord()
+{
+    cells_.clear();
+    scratch_.clear();
+    const char* const d = data_;
+    const qsizetype end = size_;
+    qsizetype i = pos_;
+    int line = lineAt_;
+    if (i >= end)
+        return atEnd_ ? Step::End : Step::NeedMore;
+    // The end of a line at i (LF, CR LF or CR alone): its length, 0 for none,
+    // -1 when a CR ends the bytes held and the next byte decides.
+    const auto lineEnd = [&](qsizetype at) -> int {
+        if (d[at] == '\n')
+            return 1;
+        if (d[at] != '\r')
+            return 0;
+        if (at + 1 < end)
+            return d[at + 1] == '\n' ? 2 : 1;
+        return atEnd_ ? 1 : -1;
+    };
+    for (;;) {
+        if (i < end && d[i] == '"') {
+            // A quoted cell: runs to the mark that is not doubled.
+            const int openedOn = line;
+            Cell cell{scratch_.size(), 0, true};
+            ++i;
+            for (;;) {
+                const void* found = std::memchr(d + i, '"', size_t(end - i));
+                const qsizetype mark = found ? static_cast<const char*>(found) - d : end;
+                for (qsizetype k = i; k < mark; ++k)
+                    if (d[k] == '\n' || (d[k] == '\r' && (k + 1 >= end || d[k + 1] != '\n')))
+                        ++line;
+                scratch_.append(d + i, mark - i);
+                if (!found || mark + 1 >= end) {
+                    if (!atEnd_)
+                        return Step::NeedMore;
+                    if (!found) {
+                        error_ = QStringLiteral("a quoted cell that begins on line %1 is never closed").arg(openedOn);
+                        return Step::Failed;
+                    }
+                }
+                i = mark + 1;
+                if (i < end && d[i] == '"') {
+                    scratch_.append('"');
+                    ++i;
+                    continue;
+                }
+                break;
+            }
+            cell.size = scratch_.size() - cell.offset;
+            cells_.push_back(cell);
+            // Only a comma or the line's end may follow the closing mark.
+            if (i >= end)
+                break;
+            const int ending = lineEnd(i);
+            if (ending < 0)
+                return Step::NeedMore;
+            if (ending > 0) {
+                i += ending;
+                ++line;
+                break;
+            }
+            if (d[i] != ',') {
+                error_ = QStringLiteral("line %1 has text after a quoted cell").arg(line);
+                return Step::Failed;
+            }
+            ++i;
+            if (i >= end && !atEnd_)
+                return Step::NeedMore;
+            if (i >= end) {
+                cells_.push_back({0, 0, false});
+                break;
+            }
+            continue;
+        }
+        // A plain cell: up to the comma or the line's end.
+        const qsizetype start = i;
+        while (i < end && d[i] != ',' && d[i] != '\n' && d[i] != '\r')
+            ++i;
+        if (i >= end && !atEnd_)
+            return Step::NeedMore;
+        cells_.push_back({start, i - start, false});
+        if (i >= end)
+            break;
+        if (d[i] == ',') {
+            ++i;
+            if (i >= end && !atEnd_)
+                return Step::NeedMore;
+            if (i >= end) {
+                cells_.push_back({0, 0, false});
+                break;
+            }
+            continue;
+        }
+        const int ending = lineEnd(i);
+        if (ending < 0)
+            return Step::NeedMore;
+        i += ending;
+        ++line;
+        break;
+    }
+    recordLine_ = lineAt_;
+    pos_ = i;
+    lineAt_ = line;
+    return Step::Record;
+}
+
+bool Reader::next()
+{
+    if (!error_.isEmpty())
+        return false;
+    for (;;) {
+        Step step = parseRecord();
+        while (step == Step::NeedMore) {
+            // A record longer than what is held: hold twice as much, so that
+            // a long record costs no more than reading it twice.
+            if (!fill(std::max<qsizetype>(2 * (size_ - pos_), kPiece)) && !atEnd_)
+                return false;
+            step = parseRecord();
+        }
+        if (!error_.isEmpty())
+            return false;
+        if (step == Step::End) {
+            if (!headerRead_)
+                error_ = QStringLiteral("the file is empty");
+            headerRead_ = true;
+            return false;
+        }
+        if (step == Step::Failed)
+            return false;
+        if (cells_.size() == 1 && cells_.front().size == 0 && !cells_.front().unescaped)
+            continue; // an empty line
+        if (!headerRead_) {
+            headerRead_ = true;
+            columns_.reserve(qsizetype(cells_.size()));
+            for (qsizetype c = 0; c < cellCount(); ++c)
+                columns_ << cell(c);
+            continue;
+        }
+        if (cellCount() != columns_.size()) {
+            error_ = QStringLiteral("line %1 has %2 cells, not %3").arg(recordLine_).arg(cellCount()).arg(columns_.size());
+            return false;
+        }
+        return true;
+    }
+}
+
+QByteArrayView Reader::raw(qsizetype i) const
+{
+    const Cell& c = cells_[size_t(i)];
+    return c.unescaped ? QByteArrayView(scratch_.constData() + c.offset, c.size) : QByteArrayView(data_ + c.offset, c.size);
+}
+
+QString Reader::cell(qsizetype i) const
+{
+    const QByteArrayView bytes = raw(i);
+    if (bytes.isEmpty())
+        return QString();
+    return utf8_ ? QString(decoder_.decode(bytes)) : textfile::fromWindows1252(bytes);
+}
+
+bool isUtf8(QIODevice& device)
+{
+    const qint64 start = device.pos();
+    QByteArray piece;
+    QByteArray carry; // the bytes after the last line end, whose character may go on
+    bool valid = true;
+    bool first = true;
+    for (;;) {
+        piece = carry + device.read(kPiece);
+        const bool last = piece.size() == carry.size();
+        QByteArrayView view(piece);
+        if (first) {
+            view = withoutByteOrderMark(view);
+            first = false;
+        }
+        // An LF stands for itself in UTF-8, never inside a character.
+        const qsizetype cut = last ? view.size() : view.lastIndexOf('\n') + 1;
+        if (!textfile::isValidUtf8(view.first(cut))) {
+            valid = false;
+            break;
+        }
+        carry = view.sliced(cut).toByteArray();
+        if (last)
+            break;
+    }
+    device.seek(start);
+    return valid;
+}
+
+QString repeatedColumn(const QStringList& columns)
+{
+    QSet<QString> seen;
+    for (const QString& name : columns) {
+        if (seen.contains(name))
+            return name;
+        seen.insert(name);
+    }
+    return QString();
+}
+
 Parsed parse(const QByteArray& bytes)
 {
     Parsed parsed;
-    const QString text = textfile::decode(bytes);
-    const qsizetype size = text.size();
-    qsizetype i = 0;
-    int line = 1;
-    bool first = true;
-    while (i < size) {
-        const int startLine = line;
-        QStringList cells;
-        QString cell;
-        bool quoted = false; // the cell so far was quoted
-        bool endOfRecord = false;
-        while (!endOfRecord) {
-            if (i >= size) {
-                cells << cell;
-                break;
-            }
-            const QChar c = text.at(i);
-            if (c == QLatin1Char('"') && cell.isEmpty() && !quoted) {
-                // A quoted cell: runs to the mark that is not doubled.
-                quoted = true;
-                const int openedOn = line;
-                ++i;
-                for (;;) {
-                    if (i >= size) {
-                        parsed.error = QStringLiteral("a quoted cell that begins on line %1 is never closed").arg(openedOn);
-                        return parsed;
-                    }
-                    const QChar q = text.at(i++);
-                    if (q == QLatin1Char('"')) {
-                        if (i < size && text.at(i) == QLatin1Char('"')) {
-                            cell += q;
-                            ++i;
-                            continue;
-                        }
-                        break;
-                    }
-                    if (q == QLatin1Char('\n'))
-                        ++line;
-                    cell += q;
-                }
-                // Only a comma or the line's end may follow the closing mark.
-                if (i < size && text.at(i) != QLatin1Char(',') && !lineEndAt(text, i)) {
-                    parsed.error = QStringLiteral("line %1 has text after a quoted cell").arg(line);
-                    return parsed;
-                }
-                continue;
-            }
-            if (c == QLatin1Char(',')) {
-                cells << cell;
-                cell.clear();
-                quoted = false;
-                ++i;
-            } else if (lineEndAt(text, i)) {
-                cells << cell;
-                i += c == QLatin1Char('\r') && i + 1 < size ? 2 : 1;
-                ++line;
-                endOfRecord = true;
-            } else if (quoted) {
-                parsed.error = QStringLiteral("line %1 has text after a quoted cell").arg(line);
-                return parsed;
-            } else {
-                cell += c;
-                ++i;
-            }
-        }
-        if (cells.size() == 1 && cells.first().isEmpty() && !quoted)
-            continue; // an empty line
-        if (first) {
-            parsed.table.columns = cells;
-            first = false;
-            continue;
-        }
-        if (cells.size() != parsed.table.columns.size()) {
-            parsed.error = QStringLiteral("line %1 has %2 cells, not %3")
-                               .arg(startLine)
-                               .arg(cells.size())
-                               .arg(parsed.table.columns.size());
-            return parsed;
-        }
-        parsed.table.rows << cells;
-        parsed.table.lines << startLine;
+    Reader reader(bytes);
+    while (reader.next()) {
+        QStringList row;
+        row.reserve(reader.cellCount());
+        for (qsizetype c = 0; c < reader.cellCount(); ++c)
+            row << reader.cell(c);
+        parsed.table.rows << row;
+        parsed.table.lines << reader.line();
     }
-    if (first)
-        parsed.error = QStringLiteral("the file is empty");
+    parsed.table.columns = reader.columns();
+    parsed.error = reader.error();
     return parsed;
 }
 

@@ -4,6 +4,7 @@
 #include "common/textfile.h"
 #include "testrun/runlog.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
@@ -16,8 +17,6 @@
 namespace runresults {
 namespace {
 
-// A log is a few hundred lines; anything near this is not one.
-constexpr qint64 kMaxLogBytes = 256LL * 1024 * 1024;
 // Far above any reaction time (a run's clock counts days at most), and low
 // enough that sums and plot scales of such times stay exact.
 constexpr qint64 kMaxReactionMs = 1'000'000'000'000LL;
@@ -94,91 +93,142 @@ QString listFromFileName(const QString& fileName, const QStringList& alsoInName)
     return base;
 }
 
-Read parseLog(const QByteArray& bytes, const QString& fileName)
+namespace {
+
+// The log as `reader` reads it; `fileName` names it in messages.
+Read readFrom(logreader::Reader& reader, const QString& fileName)
 {
     Read read;
     read.log.fileName = fileName;
-    const logreader::Parsed parsed = logreader::parse(bytes);
-    if (!parsed.ok()) {
+    const bool any = reader.next();
+    const QStringList& columns = reader.columns();
+    if (!reader.ok()) {
         // A file whose first line is not even read (a list file with its
         // semicolons and quotes, a picture) is named for what it is not.
-        read.error = notALog(fileName, parsed.table.columns.isEmpty() && !bytes.trimmed().isEmpty()
+        read.error = notALog(fileName, columns.isEmpty() && reader.error() != QLatin1String("the file is empty")
                                            ? QStringLiteral("its first line does not name a run log's columns")
-                                           : parsed.error);
+                                           : reader.error());
         return read;
     }
-    const logreader::Table& table = parsed.table;
+    const QString repeated = logreader::repeatedColumn(columns);
+    if (!repeated.isEmpty()) {
+        read.error = notALog(fileName, QStringLiteral("it has two columns named \"%1\"").arg(repeated));
+        return read;
+    }
     for (const QString& name : neededColumns())
-        if (table.column(name) < 0) {
+        if (!columns.contains(name)) {
             read.error = notALog(fileName, QStringLiteral("it has no column \"%1\"").arg(name));
             return read;
         }
-    const int record = table.column(QStringLiteral("record"));
-    const int shown = table.column(QStringLiteral("shown"));
-    const int response = table.column(QStringLiteral("response"));
-    const int ms = table.column(QStringLiteral("reaction_ms"));
-    const int label = table.column(QStringLiteral("label"));
-    const int position = table.column(QStringLiteral("position"));
-    const int start = table.column(QStringLiteral("run_start"));
-    const int participant = table.column(QStringLiteral("participant"));
-    const int list = table.column(QStringLiteral("list"));
-    const int host = table.column(QStringLiteral("host"));
-    const int logFile = table.column(QStringLiteral("log_file"));
+    const auto column = [&columns](const char* name) { return int(columns.indexOf(QLatin1String(name))); };
+    const int record = column("record");
+    const int shown = column("shown");
+    const int response = column("response");
+    const int ms = column("reaction_ms");
+    const int label = column("label");
+    const int position = column("position");
+    const int start = column("run_start");
+    const int participant = column("participant");
+    const int list = column("list");
+    const int host = column("host");
+    const int logFile = column("log_file");
 
+    // Labels and runs repeat from line to line: each is held once.
+    QHash<QString, QString> held;
+    const auto hold = [&held](const QString& text) {
+        const auto found = held.constFind(text);
+        return found != held.cend() ? *found : *held.insert(text, text);
+    };
     QSet<QString> starts;
-    for (qsizetype i = 0; i < table.rows.size(); ++i) {
-        const QStringList& row = table.rows[i];
-        const int line = table.lines[i];
+    QString firstParticipant, firstStart, firstList, firstLogFile, firstHost;
+    bool first = true;
+    for (bool more = any; more; more = reader.next()) {
+        const int line = reader.line();
+        const auto cell = [&reader](int c) { return c >= 0 ? reader.cell(c) : QString(); };
+        if (first) {
+            firstParticipant = cell(participant);
+            firstStart = cell(start);
+            firstList = cell(list);
+            firstLogFile = cell(logFile);
+            firstHost = cell(host);
+        }
         Visit visit;
-        visit.position = int(i) + 1;
+        visit.position = int(read.log.visits.size()) + 1;
         if (position >= 0)
-            if (const auto p = wholeNumber(row[position]))
+            if (const auto p = wholeNumber(reader.cell(position)))
                 visit.position = int(std::clamp<qint64>(*p, 0, std::numeric_limits<int>::max()));
-        visit.run = start >= 0 ? row[start] : QString();
-        visit.record = row[record];
-        visit.label = label >= 0 ? row[label] : QString();
-        if (row[shown] != QLatin1String("yes") && row[shown] != QLatin1String("no")) {
-            read.error = notALog(fileName, QStringLiteral("line %1 has \"%2\" in the column \"shown\"").arg(line).arg(row[shown]));
+        visit.run = hold(cell(start));
+        visit.record = reader.cell(record);
+        visit.label = hold(cell(label));
+        const QString shownCell = reader.cell(shown);
+        if (shownCell != QLatin1String("yes") && shownCell != QLatin1String("no")) {
+            read.error = notALog(fileName, QStringLiteral("line %1 has \"%2\" in the column \"shown\"").arg(line).arg(shownCell));
             return read;
         }
-        visit.shown = row[shown] == QLatin1String("yes");
-        visit.press = row[response] == QLatin1String("press");
-        if (!row[ms].isEmpty()) {
-            visit.ms = wholeNumber(row[ms]);
+        visit.shown = shownCell == QLatin1String("yes");
+        visit.press = reader.cell(response) == QLatin1String("press");
+        const QString msCell = reader.cell(ms);
+        if (!msCell.isEmpty()) {
+            visit.ms = wholeNumber(msCell);
             if (!visit.ms || *visit.ms < 0 || *visit.ms > kMaxReactionMs) {
-                read.error = notALog(fileName, QStringLiteral("line %1 has \"%2\" in the column \"reaction_ms\"").arg(line).arg(row[ms]));
+                read.error = notALog(fileName, QStringLiteral("line %1 has \"%2\" in the column \"reaction_ms\"").arg(line).arg(msCell));
                 return read;
             }
         }
         starts.insert(visit.run);
         read.log.visits << visit;
+        first = false;
     }
+    if (!reader.ok()) {
+        read.error = notALog(fileName, reader.error());
+        return read;
+    }
+    read.log.visits.squeeze();
 
-    const QStringList* first = table.rows.isEmpty() ? nullptr : &table.rows.first();
-    auto firstCell = [first](int column) { return first && column >= 0 ? first->at(column) : QString(); };
-    read.log.participant = firstCell(participant);
-    read.log.start = firstCell(start);
+    read.log.participant = firstParticipant;
+    read.log.start = firstStart;
     read.log.runs = int(starts.size());
-    if (list >= 0 && first)
-        read.log.list = firstCell(list);
+    if (list >= 0 && !first)
+        read.log.list = firstList;
     else
-        read.log.list = listFromFileName(logFile >= 0 && first ? firstCell(logFile) : fileName,
-                                         {read.log.participant, firstCell(host)});
+        read.log.list = listFromFileName(logFile >= 0 && !first ? firstLogFile : fileName, {firstParticipant, firstHost});
     return read;
+}
+
+} // namespace
+
+Read parseLog(const QByteArray& bytes, const QString& fileName)
+{
+    logreader::Reader reader(bytes);
+    return readFrom(reader, fileName);
 }
 
 Read readLog(const QString& path)
 {
     const QString name = QFileInfo(path).fileName();
-    const std::optional<QByteArray> bytes = textfile::readRegularFile(path, kMaxLogBytes);
-    if (!bytes) {
-        Read read;
-        read.log.fileName = name;
-        read.error = QStringLiteral("Error opening results file %1!").arg(name);
-        return read;
+    const std::unique_ptr<QFile> file = textfile::openRegularFile(path);
+    Read read;
+    if (file) {
+        logreader::Reader reader(*file, logreader::isUtf8(*file));
+        read = readFrom(reader, name);
+        if (file->error() == QFileDevice::NoError)
+            return read;
     }
-    return parseLog(*bytes, name);
+    read = Read();
+    read.log.fileName = name;
+    read.error = QStringLiteral("Error opening results file %1!").arg(name);
+    return read;
 }
+
+namespace {
+
+// Times under the threshold in times sorted ascending.
+int countUnder(const QList<qint64>& sorted, int thresholdMs)
+{
+    return int(std::lower_bound(sorted.begin(), sorted.end(), qint64(thresholdMs)) - sorted.begin());
+}
+
+} // namespace
 
 Stats stats(const QString& label, const QList<qint64>& times, int thresholdMs)
 {
@@ -187,8 +237,12 @@ Stats stats(const QString& label, const QList<qint64>& times, int thresholdMs)
     s.n = int(times.size());
     if (times.isEmpty())
         return s;
-    QList<qint64> sorted = times;
-    std::sort(sorted.begin(), sorted.end());
+    QList<qint64> copy;
+    if (!std::is_sorted(times.cbegin(), times.cend())) {
+        copy = times;
+        std::sort(copy.begin(), copy.end());
+    }
+    const QList<qint64>& sorted = copy.isEmpty() ? times : copy;
     s.min = sorted.first();
     s.max = sorted.last();
     const double n = double(sorted.size());
@@ -202,7 +256,7 @@ Stats stats(const QString& label, const QList<qint64>& times, int thresholdMs)
             squares += (double(t) - mean) * (double(t) - mean);
         s.sd = std::sqrt(squares / (n - 1));
     }
-    s.anticipations = int(std::count_if(sorted.begin(), sorted.end(), [thresholdMs](qint64 t) { return t < thresholdMs; }));
+    s.anticipations = countUnder(sorted, thresholdMs);
     return s;
 }
 
@@ -210,28 +264,34 @@ Results summarize(const Log& log, int thresholdMs)
 {
     Results results;
     results.thresholdMs = thresholdMs;
-    // The last line of each record in each run.
-    QHash<QPair<QString, QString>, qsizetype> last;
-    QHash<QString, qsizetype> runOrder; // each run by its first line's place
+    // The last line of each record in each run; runs by their first line's place.
+    QHash<QString, int> runOrder;
+    QHash<QPair<int, QString>, qsizetype> last;
+    QList<int> runOf(log.visits.size());
     for (qsizetype i = 0; i < log.visits.size(); ++i) {
         const Visit& v = log.visits[i];
-        last.insert({v.run, v.record}, i);
-        if (!runOrder.contains(v.run))
-            runOrder.insert(v.run, runOrder.size());
+        auto known = runOrder.constFind(v.run);
+        if (known == runOrder.cend())
+            known = runOrder.insert(v.run, int(runOrder.size()));
+        const int run = *known;
+        runOf[i] = run;
+        last.insert({run, v.record}, i);
     }
-    QList<qsizetype> kept = last.values();
+    QList<qsizetype> kept;
+    kept.reserve(last.size());
+    for (auto it = last.cbegin(); it != last.cend(); ++it)
+        kept << it.value();
+    last.clear();
     std::sort(kept.begin(), kept.end(), [&](qsizetype a, qsizetype b) {
-        const Visit& x = log.visits[a];
-        const Visit& y = log.visits[b];
-        const qsizetype rx = runOrder.value(x.run);
-        const qsizetype ry = runOrder.value(y.run);
-        return std::tie(rx, x.position, a) < std::tie(ry, y.position, b);
+        return std::tie(runOf[a], log.visits[a].position, a) < std::tie(runOf[b], log.visits[b].position, b);
     });
 
-    QStringList labels;
-    QHash<QString, QList<qint64>> times;
-    QList<qint64> all;
-    for (const qsizetype i : kept) {
+    QHash<QString, qsizetype> labelIndex;
+    QList<QString> labels;
+    QList<QList<qint64>>& times = results.sortedTimes;
+    QList<qint64>& all = results.allSorted;
+    results.points.reserve(kept.size());
+    for (const qsizetype i : std::as_const(kept)) {
         const Visit& v = log.visits[i];
         Point p;
         p.position = v.position;
@@ -242,10 +302,13 @@ Results summarize(const Log& log, int thresholdMs)
             ++results.shown;
             if (v.press && v.ms) {
                 p.ms = v.ms;
-                p.anticipation = *v.ms < thresholdMs;
-                if (!labels.contains(v.label))
+                auto found = labelIndex.constFind(v.label);
+                if (found == labelIndex.cend()) {
+                    found = labelIndex.insert(v.label, labels.size());
                     labels << v.label;
-                times[v.label] << *v.ms;
+                    times.emplace_back();
+                }
+                times[*found] << *v.ms;
                 all << *v.ms;
             }
         } else {
@@ -253,11 +316,24 @@ Results summarize(const Log& log, int thresholdMs)
         }
         results.points << p;
     }
-    for (const QString& label : labels)
-        results.labels << stats(label, times.value(label), thresholdMs);
+    results.labels.reserve(labels.size());
+    for (qsizetype l = 0; l < labels.size(); ++l) {
+        std::sort(times[l].begin(), times[l].end());
+        results.labels << stats(labels[l], times[l], thresholdMs);
+    }
+    std::sort(all.begin(), all.end());
     results.all = stats(QStringLiteral("(all)"), all, thresholdMs);
     results.anticipations = results.all.anticipations;
     return results;
+}
+
+void setThreshold(Results& results, int thresholdMs)
+{
+    results.thresholdMs = thresholdMs;
+    for (qsizetype l = 0; l < results.labels.size(); ++l)
+        results.labels[l].anticipations = countUnder(results.sortedTimes[l], thresholdMs);
+    results.all.anticipations = countUnder(results.allSorted, thresholdMs);
+    results.anticipations = results.all.anticipations;
 }
 
 QByteArray statsCsv(const Results& results)

@@ -48,10 +48,12 @@ struct Read {
 
 // The log held in `bytes`, the file being called `fileName`. Columns are
 // found by name, in any order; columns this program does not know are
-// passed over. Needed: `record`, `shown`, `response` and `reaction_ms`.
+// passed over. Needed: `record`, `shown`, `response` and `reaction_ms`; a
+// column named twice is refused, since either could be the one meant.
 Read parseLog(const QByteArray& bytes, const QString& fileName);
 
-// The same for a file on disk.
+// The same for a file on disk, read in pieces: what is held is the visits,
+// never the file's text.
 Read readLog(const QString& path);
 
 // The list's name as a log's file name holds it: the name before the run's
@@ -82,7 +84,6 @@ struct Point {
     QString label;
     bool shown = false;
     std::optional<qint64> ms; // the press's time; none for a record not answered by a press
-    bool anticipation = false;
 };
 
 struct Results {
@@ -93,12 +94,24 @@ struct Results {
     QList<Point> points; // in presentation order
     QList<Stats> labels; // in order of first appearance
     Stats all;           // every label together
+    // Each label's times in ascending order (as `labels`), and all of them:
+    // a new threshold is counted from these without going through the log.
+    QList<QList<qint64>> sortedTimes;
+    QList<qint64> allSorted;
+
+    // A response under the threshold: a possible anticipation.
+    bool anticipation(const Point& p) const { return p.ms && *p.ms < thresholdMs; }
 };
 
 // Each record counts once, with its last presentation: after Restart a
 // record shown again is counted as the table keeps it, with the later time.
 // Its time counts when the picture was shown and the subject pressed.
+// Takes time in proportion to the log's lines (and their sorting).
 Results summarize(const Log& log, int thresholdMs);
+
+// The same results counted under another threshold, in time that grows
+// with the number of labels only.
+void setThreshold(Results& results, int thresholdMs);
 
 // The per-label table as CSV (comma, CR LF, numbers with a decimal point),
 // one row per label and a last row "(all)".

@@ -3,14 +3,12 @@
 
 #include "common/atomicfile.h"
 #include "common/dialogs.h"
-#include "common/textfile.h"
 #include "results/mergelogs.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QIODevice>
 #include <QStandardPaths>
-
-#include <optional>
 
 namespace mergelogs {
 
@@ -30,19 +28,17 @@ QString mergeResults(Dialogs& dialogs, QWidget* parent, const QString& resultsFo
         if (files.isEmpty())
             return QStringLiteral("No run logs in %1!").arg(QDir::toNativeSeparators(chosen.first()));
 
-        // As large as a list may be; far more than a day of runs.
-        constexpr qint64 kMaxLogBytes = 256 * 1024 * 1024;
-        QList<Log> logs;
-        for (const QString& file : files) {
-            const std::optional<QByteArray> bytes = textfile::readRegularFile(file, kMaxLogBytes);
-            if (!bytes)
-                return QStringLiteral("Error reading %1!").arg(QDir::toNativeSeparators(file));
-            logs << Log{QFileInfo(file).fileName(), *bytes};
-        }
-        const Merged merged = merge(logs);
-        if (!merged.ok())
-            return QStringLiteral("Error merging results: %1 %2!")
-                .arg(QDir::toNativeSeparators(files[merged.refused]), merged.reason);
+        QList<Source> logs;
+        for (const QString& file : files)
+            logs << fileSource(file);
+        const auto refusedText = [&files](const Merged& refused) {
+            const QString file = QDir::toNativeSeparators(files[refused.refused]);
+            return refused.unread ? QStringLiteral("Error reading %1!").arg(file)
+                                  : QStringLiteral("Error merging results: %1 %2!").arg(file, refused.reason);
+        };
+        const Merged checked = check(logs);
+        if (!checked.ok())
+            return refusedText(checked);
 
         Dialogs::FileRequest saveRequest;
         saveRequest.title = QStringLiteral("Save Merged Results");
@@ -58,7 +54,14 @@ QString mergeResults(Dialogs& dialogs, QWidget* parent, const QString& resultsFo
             && !dialogs.confirm(parent, QStringLiteral("The file ") + target
                                             + QStringLiteral(" already exists. Do you want to overwrite it?")))
             return {};
-        if (!atomicfile::write(target, merged.bytes))
+        Merged merged;
+        const bool written = atomicfile::write(target, [&](QIODevice& out) {
+            merged = write(logs, checked, out);
+            return merged.ok();
+        });
+        if (merged.refused >= 0)
+            return refusedText(merged);
+        if (!written)
             return QStringLiteral("Error saving merged results to %1!").arg(QDir::toNativeSeparators(target));
         return QStringLiteral("%1 %2 of %3 %4 merged into %5.")
             .arg(merged.lines)

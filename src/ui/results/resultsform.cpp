@@ -1,6 +1,7 @@
 // The "Results" window: one run log's facts, times per label, plot and threshold.
 #include "results/resultsform.h"
 
+#include "common/allocator.h"
 #include "common/dialogs.h"
 #include "results/resultsexport.h"
 #include "results/resultsplot.h"
@@ -14,8 +15,9 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QAbstractTableModel>
 #include <QSpinBox>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
@@ -35,7 +37,77 @@ QString labelText(const QString& label)
     return label.isEmpty() ? QStringLiteral("(no label)") : label;
 }
 
+QString whole(const std::optional<qint64>& v)
+{
+    return v ? QString::number(*v) : QString();
+}
+
 } // namespace
+
+// The figures per label as the table shows them, made only for the rows on
+// screen: a log of a hundred thousand labels costs no item per cell.
+class ResultsStatsModel : public QAbstractTableModel {
+public:
+    ResultsStatsModel(const runresults::Results& results, QObject* parent)
+        : QAbstractTableModel(parent), results_(results) {}
+
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(results_.labels.size()) + 1;
+    }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 8; }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid())
+            return {};
+        const bool all = index.row() == results_.labels.size();
+        switch (role) {
+        case Qt::DisplayRole: {
+            const runresults::Stats& s = all ? results_.all : results_.labels[index.row()];
+            switch (index.column()) {
+            case 0: return all ? QStringLiteral("All labels") : labelText(s.label);
+            case 1: return QString::number(s.n);
+            case 2: return runresults::shownNumber(s.mean);
+            case 3: return runresults::shownNumber(s.median);
+            case 4: return runresults::shownNumber(s.sd);
+            case 5: return whole(s.min);
+            case 6: return whole(s.max);
+            default: return QString::number(s.anticipations);
+            }
+        }
+        case Qt::TextAlignmentRole:
+            return index.column() > 0 ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
+        case Qt::FontRole:
+            if (all) {
+                QFont bold;
+                bold.setBold(true);
+                return bold;
+            }
+            return {};
+        default:
+            return {};
+        }
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= 8)
+            return QAbstractTableModel::headerData(section, orientation, role);
+        static const char* const names[] = {"Label", "n", "Mean", "Median", "SD", "Min", "Max"};
+        return section < 7 ? QString::fromLatin1(names[section]) : QStringLiteral("Under %1 ms").arg(results_.thresholdMs);
+    }
+
+    // The threshold's column and header after a recount.
+    void thresholdChanged()
+    {
+        emit dataChanged(index(0, 7), index(rowCount() - 1, 7), {Qt::DisplayRole});
+        emit headerDataChanged(Qt::Horizontal, 7, 7);
+    }
+
+private:
+    const runresults::Results& results_;
+};
 
 ResultsPlotView::ResultsPlotView(QWidget* parent)
     : QWidget(parent)
@@ -45,7 +117,7 @@ ResultsPlotView::ResultsPlotView(QWidget* parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
-void ResultsPlotView::setResults(const runresults::Results& results)
+void ResultsPlotView::setResults(const runresults::Results* results)
 {
     results_ = results;
     update();
@@ -54,15 +126,18 @@ void ResultsPlotView::setResults(const runresults::Results& results)
 void ResultsPlotView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    resultsplot::paint(painter, QRectF(rect()), results_);
+    resultsplot::paint(painter, QRectF(rect()), results_ ? *results_ : runresults::Results());
 }
 
 TResultsForm::TResultsForm(Dialogs& dialogs, runresults::Log log, const QString& path, QWidget* parent)
-    : QWidget(parent, Qt::Window), dialogs_(dialogs), log_(std::move(log)), path_(path)
+    : QWidget(parent, Qt::Window), dialogs_(dialogs), fileName_(log.fileName), path_(path),
+      results_(runresults::summarize(log, runresults::kDefaultThresholdMs))
 {
+    // The figures hold what the window shows; the log's lines go now.
+    log.visits = {};
     setObjectName(QStringLiteral("ResultsForm"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Results - %1").arg(log_.fileName));
+    setWindowTitle(QStringLiteral("Results - %1").arg(fileName_));
     resize(980, 760);
 
     auto* layout = new QVBoxLayout(this);
@@ -74,12 +149,12 @@ TResultsForm::TResultsForm(Dialogs& dialogs, runresults::Log log, const QString&
         facts->addRow(caption, label);
         return label;
     };
-    listValue = value("listValue", QStringLiteral("List:"), log_.list);
+    listValue = value("listValue", QStringLiteral("List:"), log.list);
     participantValue = value("participantValue", QStringLiteral("Participant:"),
-                             log_.participant.isEmpty() ? QStringLiteral("(none)") : log_.participant);
-    QString start = log_.start.isEmpty() ? QStringLiteral("(unknown)") : startText(log_.start);
-    if (log_.runs > 1)
-        start += QStringLiteral(" (first of %1 runs)").arg(log_.runs);
+                             log.participant.isEmpty() ? QStringLiteral("(none)") : log.participant);
+    QString start = log.start.isEmpty() ? QStringLiteral("(unknown)") : startText(log.start);
+    if (log.runs > 1)
+        start += QStringLiteral(" (first of %1 runs)").arg(log.runs);
     startValue = value("startValue", QStringLiteral("Start:"), start);
     shownValue = value("shownValue", QStringLiteral("Records shown:"), QString());
     notShownValue = value("notShownValue", QStringLiteral("Records not shown:"), QString());
@@ -98,8 +173,10 @@ TResultsForm::TResultsForm(Dialogs& dialogs, runresults::Log log, const QString&
     facts->addRow(QStringLiteral("Possible anticipations under:"), threshold);
     layout->addLayout(facts);
 
-    statsTable = new QTableWidget(0, 8, this);
+    statsTable = new QTableView(this);
     statsTable->setObjectName(QStringLiteral("statsTable"));
+    statsModel_ = new ResultsStatsModel(results_, this);
+    statsTable->setModel(statsModel_);
     statsTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     statsTable->verticalHeader()->hide();
     statsTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -135,52 +212,30 @@ TResultsForm::TResultsForm(Dialogs& dialogs, runresults::Log log, const QString&
     connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
     connect(thresholdSpin, &QSpinBox::valueChanged, this, &TResultsForm::recount);
     recount();
+    // The table takes no more room than its rows need; the plot gets the rest.
+    const int rows = statsModel_->rowCount();
+    const int rowHeight = rows > 0 ? statsTable->rowHeight(0) : 0;
+    statsTable->setMaximumHeight(int(std::min<qint64>(qint64(rows) * rowHeight, 1 << 20)) + statsTable->horizontalHeader()->sizeHint().height()
+                                 + 2 * statsTable->frameWidth());
+}
+
+TResultsForm::~TResultsForm()
+{
+    statsTable->setModel(nullptr);
+    plot->setResults(nullptr);
+    results_ = runresults::Results();
+    allocator::releaseFreeMemory();
 }
 
 void TResultsForm::recount()
 {
-    results_ = runresults::summarize(log_, thresholdSpin->value());
+    runresults::setThreshold(results_, thresholdSpin->value());
     shownValue->setText(QString::number(results_.shown));
     notShownValue->setText(QString::number(results_.notShown));
     anticipationsValue->setText(results_.anticipations == 1 ? QStringLiteral("1 response")
                                                             : QStringLiteral("%1 responses").arg(results_.anticipations));
-
-    statsTable->setHorizontalHeaderLabels({QStringLiteral("Label"), QStringLiteral("n"), QStringLiteral("Mean"),
-                                           QStringLiteral("Median"), QStringLiteral("SD"), QStringLiteral("Min"),
-                                           QStringLiteral("Max"),
-                                           QStringLiteral("Under %1 ms").arg(results_.thresholdMs)});
-    QList<runresults::Stats> rows = results_.labels;
-    rows << results_.all;
-    statsTable->setRowCount(int(rows.size()));
-    for (int r = 0; r < rows.size(); ++r) {
-        const runresults::Stats& s = rows[r];
-        const auto whole = [](const std::optional<qint64>& v) { return v ? QString::number(*v) : QString(); };
-        const QStringList cells = {r + 1 == rows.size() ? QStringLiteral("All labels") : labelText(s.label),
-                                   QString::number(s.n),
-                                   runresults::shownNumber(s.mean),
-                                   runresults::shownNumber(s.median),
-                                   runresults::shownNumber(s.sd),
-                                   whole(s.min),
-                                   whole(s.max),
-                                   QString::number(s.anticipations)};
-        for (int c = 0; c < cells.size(); ++c) {
-            auto* item = new QTableWidgetItem(cells[c]);
-            if (c > 0)
-                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            if (r + 1 == rows.size()) {
-                QFont bold = item->font();
-                bold.setBold(true);
-                item->setFont(bold);
-            }
-            statsTable->setItem(r, c, item);
-        }
-    }
-    // The table takes no more room than its rows need; the plot gets the rest.
-    int height = statsTable->horizontalHeader()->sizeHint().height() + 2 * statsTable->frameWidth();
-    for (int r = 0; r < statsTable->rowCount(); ++r)
-        height += statsTable->rowHeight(r);
-    statsTable->setMaximumHeight(height);
-    plot->setResults(results_);
+    statsModel_->thresholdChanged();
+    plot->setResults(&results_);
 }
 
 bool TResultsForm::savePlotPng() { return saveAs(int(resultsexport::Kind::Png)); }
@@ -206,7 +261,7 @@ bool TResultsForm::saveAs(int kindNumber)
         request.filters = {QStringLiteral("CSV files (*.csv)")};
         break;
     }
-    const QString base = QFileInfo(log_.fileName).completeBaseName();
+    const QString base = QFileInfo(fileName_).completeBaseName();
     request.fileName = base + (kind == resultsexport::Kind::Csv ? QStringLiteral("_summary") : QStringLiteral("_plot")) + extension;
     request.mustExist = false;
     QString path = dialogs_.saveFile(this, request);
@@ -223,7 +278,7 @@ bool TResultsForm::saveAs(int kindNumber)
     if (QFileInfo::exists(path)
         && !dialogs_.confirm(this, QStringLiteral("The file ") + path + QStringLiteral(" already exists. Do you want to overwrite it?")))
         return false;
-    const QString title = QStringLiteral("Flickmarrow results: %1").arg(log_.fileName);
+    const QString title = QStringLiteral("Flickmarrow results: %1").arg(fileName_);
     const QString status = resultsexport::save(kind, path, results_, title);
     statusText->setText(status);
     return !status.startsWith(QLatin1String("Error"));

@@ -8,20 +8,22 @@ class Dialogs;
 class QLabel;
 class QPushButton;
 class QSpinBox;
-class QTableWidget;
+class QTableView;
+class ResultsStatsModel;
 
 // The plot of a results window, drawn by resultsplot.
 class ResultsPlotView : public QWidget {
     Q_OBJECT
 public:
     explicit ResultsPlotView(QWidget* parent = nullptr);
-    void setResults(const runresults::Results& results);
+    // Draws `results`, which must outlive the view (the window's own).
+    void setResults(const runresults::Results* results);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    runresults::Results results_;
+    const runresults::Results* results_ = nullptr;
 };
 
 // "Results": one run log at a glance. The run's facts, the reaction times per
@@ -33,6 +35,8 @@ class TResultsForm : public QWidget {
 public:
     // `path` is the log's file, read already into `log`.
     TResultsForm(Dialogs& dialogs, runresults::Log log, const QString& path, QWidget* parent = nullptr);
+    // Gives the log's memory back to the system.
+    ~TResultsForm() override;
 
     QLabel* listValue = nullptr;
     QLabel* participantValue = nullptr;
@@ -41,7 +45,8 @@ public:
     QLabel* notShownValue = nullptr;
     QSpinBox* thresholdSpin = nullptr;
     QLabel* anticipationsValue = nullptr;
-    QTableWidget* statsTable = nullptr;
+    // One row per label and "All labels" last, over results().
+    QTableView* statsTable = nullptr;
     ResultsPlotView* plot = nullptr;
     QPushButton* savePngButton = nullptr;
     QPushButton* saveSvgButton = nullptr;
@@ -64,7 +69,9 @@ private:
     bool saveAs(int kind);
 
     Dialogs& dialogs_;
-    runresults::Log log_;
+    QString fileName_;
     QString path_;
+    // Worked out once from the log; the threshold only recounts it.
     runresults::Results results_;
+    ResultsStatsModel* statsModel_ = nullptr;
 };

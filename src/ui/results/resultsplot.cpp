@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace resultsplot {
 namespace {
@@ -150,18 +151,44 @@ void paintSequence(QPainter& p, const QRectF& area, const runresults::Results& r
                QStringLiteral("presentation order"));
 
     const double r = std::clamp(plot.width() / double(count) / 3.0, 2.0, 4.0);
+    // Where many records crowd together, each mark is drawn once per cell
+    // of the mark's radius (half its width, so the marks still cover every
+    // place a record lies): a log of a million records draws no more marks
+    // than the plot has such cells.
+    const bool crowded = double(count) > plot.width();
+    const int columns = int(plot.width() / r) + 2;
+    const int rows = int(plot.height() / r) + 2;
+    std::vector<bool> drawn(crowded ? size_t(columns) * size_t(rows) * 3 : 0);
+    const auto firstAt = [&](QPointF at, int kind) {
+        if (!crowded)
+            return true;
+        const int col = std::clamp(int((at.x() - plot.left()) / r), 0, columns - 1);
+        const int row = std::clamp(int((at.y() - plot.top()) / r), 0, rows - 1);
+        const size_t cell = (size_t(row) * size_t(columns) + size_t(col)) * 3 + size_t(kind);
+        if (drawn[cell])
+            return false;
+        drawn[cell] = true;
+        return true;
+    };
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     for (qsizetype i = 0; i < count; ++i) {
         const runresults::Point& point = results.points[i];
         if (!point.shown) {
+            const QPointF at(x(i), plot.bottom() - r - 2);
+            if (!firstAt(at, 2))
+                continue;
             p.setPen(QPen(kNotShown, 1.5));
-            drawCross(p, QPointF(x(i), plot.bottom() - r - 2), r);
+            drawCross(p, at, r);
         } else if (point.ms) {
-            const QColor color = point.anticipation ? kAnticipation : kPoint;
+            const bool anticipation = results.anticipation(point);
+            const QPointF at(x(i), y(double(*point.ms)));
+            if (!firstAt(at, anticipation ? 1 : 0))
+                continue;
+            const QColor color = anticipation ? kAnticipation : kPoint;
             p.setPen(color);
             p.setBrush(color);
-            p.drawEllipse(QPointF(x(i), y(double(*point.ms))), r, r);
+            p.drawEllipse(at, r, r);
         }
     }
     p.restore();
