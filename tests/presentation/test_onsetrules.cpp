@@ -151,6 +151,73 @@ private slots:
         QVERIFY(period);
         QVERIFY2(qAbs(*period - expectedMs) <= 0.05, qPrintable(QString::number(*period)));
     }
+
+    // The server's reports fed to the history as they come ("n" a notice of
+    // a frame asked for alone, "p" a frame that showed a picture; frame, and
+    // µs late against a 60 Hz grid): the period it gives, the frame it
+    // expects for a presentation requested `requestAfterUs` after the last
+    // report's frame, and the frames missed by one then shown at `shown`.
+    void frameHistory_data()
+    {
+        QTest::addColumn<QStringList>("reports");
+        QTest::addColumn<double>("periodMs");
+        QTest::addColumn<qint64>("requestAfterUs");
+        QTest::addColumn<int>("expected");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<int>("missed");
+        QTest::newRow("no report yet") << QStringList{} << -1.0 << qint64(0) << -1 << 100 << 0;
+        QTest::newRow("a notice and a picture of one frame stamped 29 ms apart")
+            << QStringList{"n 100 0", "p 101 29000", "n 101 0"} << 16.667 << qint64(5'000) << 102 << 102 << 0;
+        QTest::newRow("a late notice among pictures")
+            << QStringList{"p 100 0", "n 101 30000", "p 102 0", "p 103 0"} << 16.667 << qint64(5'000) << 104 << 104
+            << 0;
+        QTest::newRow("shown a frame later than expected")
+            << QStringList{"n 100 0", "n 101 0"} << 16.667 << qint64(5'000) << 102 << 103 << 1;
+        QTest::newRow("requested a period and more after the last frame")
+            << QStringList{"n 100 0", "n 101 0"} << 16.667 << qint64(20'000) << 103 << 105 << 2;
+        QTest::newRow("requested just before a frame")
+            << QStringList{"n 100 0", "n 101 0"} << 16.667 << qint64(16'000) << 102 << 102 << 0;
+        QTest::newRow("one notice: 60 Hz assumed")
+            << QStringList{"n 100 0"} << -1.0 << qint64(17'000) << 102 << 102 << 0;
+        QTest::newRow("the latest frame of either kind counts")
+            << QStringList{"n 100 0", "n 101 0", "p 130 0", "n 160 0"} << 16.667 << qint64(1'000) << 161 << 162 << 1;
+    }
+    void frameHistory()
+    {
+        QFETCH(QStringList, reports);
+        QFETCH(double, periodMs);
+        QFETCH(qint64, requestAfterUs);
+        QFETCH(int, expected);
+        QFETCH(int, shown);
+        QFETCH(int, missed);
+        const auto onGrid = [](quint64 frame) { return qint64(double(frame) * 16'666.67); };
+        onsetrules::FrameHistory history;
+        quint64 last = 0;
+        for (const QString& r : reports) {
+            const QStringList parts = r.split(u' ');
+            const quint64 frame = parts[1].toULongLong();
+            history.note(frame, onGrid(frame) + parts[2].toLongLong(), parts[0] == u"n");
+            last = std::max(last, frame);
+        }
+        const std::optional<double> period = history.refreshMs();
+        QCOMPARE(period.has_value(), periodMs > 0);
+        if (period)
+            QVERIFY2(qAbs(*period - periodMs) <= 0.05, qPrintable(QString::number(*period)));
+        const qint64 requestUs = onGrid(last) + requestAfterUs;
+        const std::optional<quint64> frame = history.expectedFrame(requestUs);
+        QCOMPARE(frame.has_value(), expected >= 0);
+        if (!frame)
+            return;
+        QCOMPARE(*frame, quint64(expected));
+        FrameReport report;
+        report.requestUs = requestUs;
+        report.presentedUs = onGrid(quint64(shown));
+        report.receivedUs = report.presentedUs + 1'000;
+        report.targetFrame = frame;
+        report.frame = quint64(shown);
+        report.refreshMs = period;
+        QCOMPARE(onsetrules::judge(report).framesMissed, missed);
+    }
 };
 FLICKMARROW_TEST(TestOnsetRules)
 

@@ -189,10 +189,52 @@ private slots:
         std::sort(deviations.begin(), deviations.end());
         QVERIFY2(deviations[deviations.size() / 2] < 1000.0, qPrintable(QString::number(deviations[deviations.size() / 2])));
         QVERIFY2(deviations[deviations.size() * 8 / 10] < 2000.0, qPrintable(QString::number(deviations[deviations.size() * 8 / 10])));
+        // Frames missed, as the server's counters tell them: the whole
+        // periods from the request to the frame shown (each picture here is
+        // asked for just after a frame, and so is shown at the next one
+        // unless the server fell behind).
+        int missedAsCounted = 0;
+        for (qsizetype i = 0; i < series.onsets.size(); ++i) {
+            const Onset& o = series.onsets[i];
+            QVERIFY(o.framesMissed >= 0);
+            missedAsCounted += o.framesMissed == int((o.monoUs - series.requested[i]) / period) ? 1 : 0;
+        }
+        QVERIFY2(missedAsCounted * 2 > series.onsets.size(), qPrintable(QString::number(missedAsCounted)));
         QVERIFY(series.onsets.last().refreshMs);
         QVERIFY(qAbs(*series.onsets.last().refreshMs - 16.667) < 0.5);
         // The one on screen, the one prepared and the one before, no more.
         QVERIFY(qobject_cast<presentation::X11Presenter*>(presenter)->pixmapsHeld() <= 3);
+    }
+
+    // The server's frame reports as the presenter keeps them: the notices
+    // of the frame counter it asked for alone (the frame at the start, the
+    // one after it and one 60 frames on) apart from the frames that showed
+    // pictures, among which is every onset's.
+    void frameReportsKeptByKind()
+    {
+        if (QGuiApplication::platformName() != u"xcb")
+            QSKIP("needs an X server");
+        Area area;
+        QVERIFY(area.show());
+        auto* presenter = qobject_cast<presentation::X11Presenter*>(area.presenter.get());
+        QVERIFY(presenter);
+        const onsetrules::FrameHistory& history = presenter->frameHistory();
+        QTRY_VERIFY_WITH_TIMEOUT(!history.notified().empty(), 5000);
+        QSignalSpy shown(presenter, &presentation::Presenter::presented);
+        QSignalSpy failed(presenter, &presentation::Presenter::notPresented);
+        const QImage pictures[2] = {filled(area.view->size(), Qt::red), filled(area.view->size(), Qt::green)};
+        for (int id = 0; id < 4; ++id) {
+            area.view->setPicture(pictures[id % 2]);
+            presenter->present(quint64(id));
+            QTRY_COMPARE_WITH_TIMEOUT(shown.size() + failed.size(), id + 1, 2000);
+            QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(1).toString()));
+            const quint64 frame = *shown.last().at(1).value<Onset>().frame;
+            QVERIFY(std::any_of(history.presented().cbegin(), history.presented().cend(),
+                                [&](const onsetrules::FrameStamp& f) { return f.frame == frame; }));
+        }
+        const quint64 first = history.notified().front().frame;
+        for (const onsetrules::FrameStamp& f : history.notified())
+            QVERIFY2(f.frame == first || f.frame == first + 1 || f.frame == first + 60, qPrintable(QString::number(f.frame - first)));
     }
 
     // What the X server lost (covered, resized) is presented again without

@@ -946,6 +946,52 @@ private slots:
         QCOMPARE(ahead::nextPicturePool().maxThreadCount(), kNextPictureThreads);
     }
 
+    // A file written anew while it is decoded: the picture is stamped with
+    // the version read, not the new one, so the buffer knows it from the
+    // file as it stands and, brought to a new size, scales the picture it
+    // holds rather than read the new file.
+    void stampIsOfTheVersionRead_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("decoded and stamped") << "decode";
+        QTest::newRow("a batch's first picture at the miss") << "first";
+        QTest::newRow("a batch loaded at the miss") << "batch";
+    }
+    void stampIsOfTheVersionRead()
+    {
+        QFETCH(QString, how);
+        QTemporaryDir dir;
+        const QString file = writePicture(dir.filePath("p.bmp"), Qt::red);
+        setModified(file, QDateTime::currentDateTime().addSecs(-60));
+        auto rewritten = std::make_shared<std::atomic<bool>>(false);
+        const Decoder decoder = [file, rewritten](const QString& f, const QSize& t) {
+            LoadedPicture picture = decodeForScreen(f, t);
+            if (!rewritten->exchange(true)) {
+                writePicture(file, Qt::blue);
+                setModified(file, QDateTime::currentDateTime().addSecs(10));
+            }
+            return picture;
+        };
+        const QSize size(320, 240);
+        Decoded decoded;
+        QThreadPool pool;
+        BatchStager stager(decoder, &pool, 0, &pool);
+        if (how == "decode")
+            decoded = decodeStamped(decoder, file, size);
+        else if (how == "first")
+            decoded = stager.takeFirst({file}, size);
+        else
+            decoded = stager.take({file}, size).value(0);
+        QVERIFY(rewritten->load());
+        QVERIFY(decoded.picture.ok());
+        QCOMPARE(centre(decoded.picture.image), QColor(Qt::red));
+        QVERIFY(decoded.stamp.exists);
+        QVERIFY(decoded.stamp != stampFile(file));
+        const QImage refitted = refitPicture(decoded.picture.image, decoded.stamp, {800, 600});
+        QCOMPARE(refitted.size(), QSize(800, 600));
+        QCOMPARE(centre(refitted), QColor(Qt::red));
+    }
+
     void refitDecodesAgainOnlyWhileTheFileIsUnchanged()
     {
         QTemporaryDir dir;

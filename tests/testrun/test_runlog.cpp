@@ -289,6 +289,49 @@ private slots:
         QVERIFY(named.contains(QLatin1Char('_') + QString(64, QLatin1Char('h')) + QStringLiteral("_2026-12-16_101502-1000.csv")));
     }
 
+    // A participant code beside the longest computer's name: the code is
+    // cut to 64 bytes between two characters, the list's name keeps what
+    // room is left, and the run gets its log.
+    void longParticipantCodesFit_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("graphemeUnits"); // UTF-16 units of each character of the code
+        QTest::newRow("64 CJK characters") << QString(64, QChar(0x5b9e)) << 1;
+        QTest::newRow("four-byte emoji") << QStringLiteral("\U0001F426").repeated(20) << 2;
+        QTest::newRow("65 letters") << QString(65, QLatin1Char('p')) << 1;
+    }
+    void longParticipantCodesFit()
+    {
+        QFETCH(QString, code);
+        QFETCH(int, graphemeUnits);
+        const QString host(64, QLatin1Char('h'));
+        const QString list = QStringLiteral("/lists/demo.csv");
+        const QString name = runlog::fileName(list, logvisits::start(), runlog::kMaxAttempts, host, code);
+        QVERIFY2(name.toUtf8().size() <= runlog::kNameMax, qPrintable(QString::number(name.toUtf8().size())));
+        const QString tail = QLatin1Char('_') + host + QStringLiteral("_2026-12-16_101502-1000.csv");
+        QVERIFY(name.endsWith(tail));
+        const QString head = name.chopped(tail.size());
+        const qsizetype cut = head.lastIndexOf(QLatin1Char('_'));
+        QVERIFY(cut > 0);
+        QVERIFY(QStringLiteral("demo").startsWith(head.first(cut)));
+        const QString kept = head.mid(cut + 1);
+        QVERIFY(code.startsWith(kept));
+        QVERIFY(kept.toUtf8().size() <= 64);
+        QCOMPARE(kept.size() % graphemeUnits, 0);
+        QVERIFY(kept.toUtf8().size() + code.mid(kept.size(), graphemeUnits).toUtf8().size() > 64);
+
+        QTemporaryDir dir;
+        RunLog log(dir.path(), host);
+        log.setParticipant(code);
+        log.runStarted(logvisits::start(), list);
+        log.visitEnded(logvisits::numbered(1));
+        log.runEnded();
+        QVERIFY2(!log.failed(), qPrintable(log.summary()));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+        // The line keeps the whole code.
+        QVERIFY(readAll(log.filePath()).endsWith(code.toUtf8() + "\r\n"));
+    }
+
     void twoComputersInTheSameSecond()
     {
         // Two computers write runs of the same list, started in the same

@@ -134,6 +134,15 @@ private slots:
             << QStringList{"present", "press 200@260", "onset 250", "press 400@401"}
             << QStringList{"10 shown press 250000 400000 present"} << "P"
             << "";
+        QTest::newRow("a waiting press made in the onset's own millisecond counts")
+            << QStringList{"present", "press 250@260", "onset 250.9", "present", "onset 400", "press 500@500"}
+            << QStringList{"10 shown press 250900 250000 present", "20 shown press 400000 500000 present"} << "P P"
+            << "";
+        QTest::newRow("two presses waiting for one report: the first answers, the second is spent")
+            << QStringList{"present", "press 300@305", "press 320@325", "onset 250", "present", "onset 600",
+                           "press 700@700"}
+            << QStringList{"10 shown press 250000 300000 present", "20 shown press 600000 700000 present"} << "P P"
+            << "";
         QTest::newRow("a press before the onset, handled after it, does not count")
             << QStringList{"present", "onset 250", "press 240@300", "press 500@500"}
             << QStringList{"10 shown press 250000 500000 present"} << "P"
@@ -323,6 +332,13 @@ private slots:
             << QStringList{ev(wall, mono), ev(wall + 1000, mono + 1000 + 10), ev(wall + 2000 - 5000, mono + 2000),
                            ev(wall + 3000 - 5000, mono + 3000 + 40)}
             << QStringList{"-", "10", "-", "40"};
+        // Not a step backwards (the stamps still rise), but the offset grew
+        // by far more than any wait in the queue.
+        QTest::newRow("realtime set back by 70 s between events 100 s apart: learned afresh")
+            << QStringList{ev(wall, mono), ev(wall + 1000, mono + 1000 + 10),
+                           ev(wall + 1000 + 100'000 - 70'000, mono + 1000 + 100'000),
+                           ev(wall + 2000 + 100'000 - 70'000, mono + 2000 + 100'000 + 25)}
+            << QStringList{"-", "10", "-", "25"};
         QTest::newRow("realtime set ahead by 5 s: the smaller offset at once")
             << QStringList{ev(wall, mono), ev(wall + 1000 + 5000, mono + 1000), ev(wall + 2000 + 5000, mono + 2000 + 30)}
             << QStringList{"-", "0", "30"};

@@ -60,4 +60,27 @@ std::optional<double> refreshMs(const std::deque<FrameStamp>& presented, const s
     return span(presented) >= span(notified) ? fromPresented : fromNotified;
 }
 
+void FrameHistory::note(quint64 frame, qint64 shownUs, bool notice)
+{
+    std::deque<FrameStamp>& frames = notice ? notified_ : presented_;
+    if (frames.empty() || (frame > frames.back().frame && shownUs > frames.back().shownUs)) {
+        frames.push_back({frame, shownUs});
+        if (frames.size() > kSamples)
+            frames.pop_front();
+    }
+    if (!last_ || frame >= last_->frame)
+        last_ = FrameStamp{frame, shownUs};
+}
+
+std::optional<quint64> FrameHistory::expectedFrame(qint64 requestUs) const
+{
+    if (!last_)
+        return std::nullopt;
+    constexpr double kAssumedPeriodUs = 1'000'000.0 / 60.0;
+    const std::optional<double> period = refreshMs();
+    const double periodUs = period ? *period * 1000.0 : kAssumedPeriodUs;
+    const qint64 since = std::max<qint64>(0, requestUs - last_->shownUs);
+    return last_->frame + quint64(double(since) / periodUs) + 1;
+}
+
 } // namespace onsetrules

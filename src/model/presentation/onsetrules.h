@@ -59,4 +59,35 @@ std::optional<double> refreshMs(const std::deque<FrameStamp>& frames, quint64 lo
 std::optional<double> refreshMs(const std::deque<FrameStamp>& presented, const std::deque<FrameStamp>& notified,
                                 quint64 longStep = 10);
 
+// The frames a display server reported, kept apart by kind: frames that
+// showed pictures, and notices of frames asked for alone (the refresh period
+// is never taken from a step between the two). From them come the refresh
+// period and the frame a presentation requested now should be shown at, the
+// one from which its frames missed are counted.
+class FrameHistory {
+public:
+    // Recent frames of each kind that the refresh period is taken from.
+    static constexpr size_t kSamples = 16;
+
+    // A frame reported: shown at `shownUs` (monotonic), by a presentation
+    // (`notice` false) or by a notice asked for alone. A frame not after the
+    // last one of its kind is not kept for the period.
+    void note(quint64 frame, qint64 shownUs, bool notice);
+    // Any frame reported yet.
+    bool any() const { return last_.has_value(); }
+    std::optional<double> refreshMs() const { return onsetrules::refreshMs(presented_, notified_); }
+    // The frame after the latest reported, and one more for each whole
+    // refresh period (60 Hz while none is known) since it was shown; none
+    // before any report.
+    std::optional<quint64> expectedFrame(qint64 requestUs) const;
+
+    const std::deque<FrameStamp>& presented() const { return presented_; }
+    const std::deque<FrameStamp>& notified() const { return notified_; }
+
+private:
+    std::deque<FrameStamp> presented_;
+    std::deque<FrameStamp> notified_;
+    std::optional<FrameStamp> last_;
+};
+
 } // namespace onsetrules

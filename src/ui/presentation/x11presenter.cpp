@@ -32,11 +32,8 @@ namespace {
 // window went away, the server dropped it): the picture is reported as not
 // presented, and the run does not wait for it.
 constexpr int kReportTimeoutMs = 500;
-// Recent frames whose steps give the refresh period.
-constexpr size_t kPeriodSamples = 15;
 // Frames after the first report at which the refresh period is taken again.
 constexpr quint64 kSettleFrames = 60;
-constexpr double kAssumedPeriodUs = 1'000'000.0 / 60.0;
 
 template <typename Reply>
 struct Freed {
@@ -253,7 +250,7 @@ Method X11Presenter::method() const
 
 std::optional<double> X11Presenter::refreshMs() const
 {
-    return onsetrules::refreshMs(frames_, notified_);
+    return frames_.refreshMs();
 }
 
 int X11Presenter::pixmapsHeld() const
@@ -389,15 +386,6 @@ void X11Presenter::freeFrame(Frame& frame)
     frame = {};
 }
 
-std::optional<quint64> X11Presenter::expectedMsc(qint64 nowUs) const
-{
-    if (!lastMsc_)
-        return std::nullopt;
-    const double period = refreshMs() ? *refreshMs() * 1000.0 : kAssumedPeriodUs;
-    const qint64 since = std::max<qint64>(0, nowUs - lastUst_);
-    return *lastMsc_ + quint64(double(since) / period) + 1;
-}
-
 quint32 X11Presenter::sendPresent(const Frame& frame, std::optional<quint64> id)
 {
     if (shown_.pixmap != frame.pixmap) {
@@ -412,7 +400,7 @@ quint32 X11Presenter::sendPresent(const Frame& frame, std::optional<quint64> id)
     request.serial = nextSerial_++;
     request.id = id;
     request.requestUs = monotonicUs();
-    request.targetMsc = expectedMsc(request.requestUs);
+    request.targetMsc = frames_.expectedFrame(request.requestUs);
     // The server is asked for the next frame (target 0), never for the one
     // the estimate expects: an estimate a little short would otherwise hold
     // the picture back until a frame still to come. The expected frame only
@@ -504,26 +492,12 @@ void X11Presenter::handleEvent(const void* raw)
     completed(done->serial, done->kind, done->mode, done->ust, done->msc);
 }
 
-void X11Presenter::noteFrame(quint64 ust, quint64 msc, bool notice)
-{
-    std::deque<onsetrules::FrameStamp>& frames = notice ? notified_ : frames_;
-    if (frames.empty() || (msc > frames.back().frame && qint64(ust) > frames.back().shownUs)) {
-        frames.push_back({msc, qint64(ust)});
-        if (frames.size() > kPeriodSamples + 1)
-            frames.pop_front();
-    }
-    if (!lastMsc_ || msc >= *lastMsc_) {
-        lastMsc_ = msc;
-        lastUst_ = qint64(ust);
-    }
-}
-
 void X11Presenter::completed(quint32 serial, quint8 kind, quint8 mode, quint64 ust, quint64 msc)
 {
     const qint64 receivedUs = monotonicUs();
     if (kind == XCB_PRESENT_COMPLETE_KIND_NOTIFY_MSC) {
-        const bool first = !lastMsc_;
-        noteFrame(ust, msc, true);
+        const bool first = !frames_.any();
+        frames_.note(msc, qint64(ust), true);
         // One more frame gives a first refresh period, a second a second
         // later one that no early stamp's lateness can spoil before the
         // subject's first press.
@@ -543,7 +517,7 @@ void X11Presenter::completed(quint32 serial, quint8 kind, quint8 mode, quint64 u
         timeouts_->stop();
     const bool skipped = mode == XCB_PRESENT_COMPLETE_MODE_SKIP;
     if (!skipped)
-        noteFrame(ust, msc, false);
+        frames_.note(msc, qint64(ust), false);
     if (!request.id)
         return;
     if (refreshWanted_) {

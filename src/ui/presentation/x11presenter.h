@@ -46,6 +46,8 @@ public:
     // The refresh period measured from the server's frame reports, where
     // two have come.
     std::optional<double> refreshMs() const;
+    // The frames the server reported, from which the period comes.
+    const onsetrules::FrameHistory& frameHistory() const { return frames_; }
     // Presentations (run's and the area's own re-presentations) sent and
     // not yet reported.
     int pending() const { return int(pending_.size()); }
@@ -79,8 +81,6 @@ private:
     void readEvents();
     void handleEvent(const void* event);
     void completed(quint32 serial, quint8 kind, quint8 mode, quint64 ust, quint64 msc);
-    // A frame reported by a presentation, or by a notice asked for alone.
-    void noteFrame(quint64 ust, quint64 msc, bool notice);
     void failAll(const QString& reason);
     void giveUp(const QString& reason);
     // The area as it stands, uploaded (or the prepared upload, if it is that).
@@ -93,7 +93,6 @@ private:
     // scale ready), or always when the window lost its content (exposed).
     void refresh(bool exposed);
     QSize deviceSize() const;
-    std::optional<quint64> expectedMsc(qint64 nowUs) const;
     void checkTimeouts();
 
     PictureArea* area_;
@@ -121,10 +120,8 @@ private:
     bool refreshWanted_ = false;
     bool exposedSince_ = false;
 
-    std::optional<quint64> lastMsc_;
-    qint64 lastUst_ = 0;
-    std::deque<onsetrules::FrameStamp> frames_;   // recent frames that showed pictures, in order
-    std::deque<onsetrules::FrameStamp> notified_; // recent frames noticed alone, in order
+    // The frames the server reported, pictures' and notices' apart.
+    onsetrules::FrameHistory frames_;
 
     // After the connection broke: the toolkit paints again.
     std::unique_ptr<PaintPresenter> fallback_;
