@@ -328,8 +328,8 @@ private slots:
         log.runEnded();
         QVERIFY2(!log.failed(), qPrintable(log.summary()));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 1);
-        // The line keeps the whole code.
-        QVERIFY(readAll(log.filePath()).endsWith(code.toUtf8() + "\r\n"));
+        // The line keeps the whole code, in its participant column.
+        QVERIFY(readAll(log.filePath()).contains("," + code.toUtf8() + ",no\r\n"));
     }
 
     void twoComputersInTheSameSecond()
