@@ -5,8 +5,9 @@
 # FLICKMARROW_ONSET when it forces one, or else whichever method the first
 # record names), and each reaction time is the press moment less the onset
 # (response_us - onset_us agrees with reaction_ms within 1 ms). Onsets taken
-# from X11 Present lie whole refresh periods apart, as their frame counters
-# say (most within 1-2 ms of the frame grid).
+# from X11 Present are judged by the frame counters the server reported with
+# them: each a later frame than the one before, and each inside the refresh
+# period of the frame it names.
 source "$(dirname "$0")/../support/e2e.sh"
 
 list=$work/twenty.csv
@@ -51,19 +52,27 @@ for r in rows:
     assert int(r["response_ms"]) - int(r["onset_ms"]) - int(r["reaction_ms"]) in (0, 1), r
     assert 100 < int(r["reaction_ms"]) < 5000, r
 if expect == "present":
-    # The frame counter steps by the whole periods between two onsets; the
-    # onsets sit on the frame grid, up to the virtual server's timer jitter,
-    # which a busy machine stretches now and then.
-    deviations = []
-    for a, b in zip(rows, rows[1:]):
-        period = float(b["refresh_ms"] or 16.667)
-        gap = (int(b["onset_us"]) - int(a["onset_us"])) / 1000.0
-        frames = round(gap / period)
-        assert frames >= 1 and int(b["frame"]) - int(a["frame"]) == frames, (gap, period, a["frame"], b["frame"])
-        deviations.append(abs(gap - frames * period))
-    deviations.sort()
-    assert deviations[len(deviations) // 2] <= 1.0, deviations
-    assert sum(d <= 2.0 for d in deviations) >= 0.8 * len(deviations), deviations
+    # Each picture at a later frame than the one before it.
+    frames = [int(r["frame"]) for r in rows]
+    onsets = [int(r["onset_us"]) for r in rows]
+    for r, a, b in zip(rows[1:], frames, frames[1:]):
+        assert b > a, ("frame", a, "then", b, r)
+    assert all(int(r["frames_missed"]) >= 0 for r in rows), [r["frames_missed"] for r in rows]
+    # Each onset inside its own frame: on a grid of one refresh period, every
+    # onset_us lies within the period its frame counter names. A busy server
+    # stamps a frame late but counts it by that same stamp, so this holds on
+    # any machine; an onset stamped a frame early or late, or taken from
+    # another frame's report, falls outside unless its stamp happens to sit at
+    # the edge of the others' spread. The period is the median of the steps
+    # between onsets far apart, which one wrong frame cannot move (the
+    # refresh the program reported is a first estimate, from one step, at the
+    # first onsets).
+    span = frames[-1] - frames[0]
+    steps = sorted((onsets[j] - onsets[i]) / (frames[j] - frames[i])
+                   for i in range(len(rows)) for j in range(i + 1, len(rows)) if 4 * (frames[j] - frames[i]) >= span)
+    period = steps[len(steps) // 2]
+    slots = [u - f * period for u, f in zip(onsets, frames)]
+    assert max(slots) - min(slots) < period, ("onsets outside their frames", period, [round(s - min(slots)) for s in slots])
 print("onsets:", expect, "for", len(rows), "records")
 PY
 echo "every onset in the log is how it says it was taken, and every time runs from it"

@@ -562,8 +562,10 @@ private slots:
         BatchStager stager(counted.decoder(), &pool);
         if (staged) {
             stager.stage(files, kArea);
-            // a and c decoded, b held.
-            QVERIFY(spinUntil([&] { return stager.stagedDone() == 2; }));
+            // a and c decoded, b held in its decode. Both threads may be
+            // done with a and c before b's thread has begun it: one not
+            // begun would be decoded at the take instead of used.
+            QVERIFY(spinUntil([&] { return stager.stagedDone() == 2 && counted.count() == 3; }));
         }
         const Decoded first = stager.takeFirst(files, kArea);
         QCOMPARE(centre(first.picture.image), QColor(Qt::red));

@@ -495,6 +495,13 @@ void X11Presenter::handleEvent(const void* raw)
 void X11Presenter::completed(quint32 serial, quint8 kind, quint8 mode, quint64 ust, quint64 msc)
 {
     const qint64 receivedUs = monotonicUs();
+    if (fallback_) {
+        // A frame sent before giving way, shown only now, covers what the
+        // toolkit painted since: the toolkit paints the area again.
+        if (kind == XCB_PRESENT_COMPLETE_KIND_PIXMAP && mode != XCB_PRESENT_COMPLETE_MODE_SKIP && widget_)
+            widget_->update();
+        return;
+    }
     if (kind == XCB_PRESENT_COMPLETE_KIND_NOTIFY_MSC) {
         const bool first = !frames_.any();
         frames_.note(msc, qint64(ust), true);
@@ -602,7 +609,9 @@ void X11Presenter::giveUp(const QString& reason)
     if (fallback_)
         return;
     failAll(reason);
-    if (notifier_)
+    // Frames already sent cannot be called back: their reports are still
+    // read (see completed()), unless the connection is gone.
+    if (notifier_ && xcb_connection_has_error(c_))
         notifier_->setEnabled(false);
     shown_ = {};
     prepared_ = {};
