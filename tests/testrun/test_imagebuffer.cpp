@@ -272,6 +272,8 @@ private slots:
         for (int i = 0; i < 2; ++i) {
             b.run.app.main().ListFileName = b.run.app.path(i == 0 ? "first/list.csv" : "second/list.csv");
             b.run.onRun([&](TRunForm& f) {
+                // The first picture shows once it is presented.
+                QTRY_VERIFY(!f.timing().awaitsWindow());
                 seen[i] = b.run.shownColor();
                 f.End2->trigger();
             });
@@ -521,6 +523,7 @@ private slots:
         b.run.picture("p2.bmp", Qt::black);
         b.run.clock->set({QTime(12, 0)});
         b.run.onRun([&](TRunForm& f) {
+            QTRY_VERIFY(!f.timing().awaitsWindow());
             QCOMPARE(b.run.shownColor(), BufferRun::colorOf(1));
             f.End2->trigger();
         });

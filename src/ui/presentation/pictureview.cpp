@@ -28,6 +28,26 @@ QRect PictureView::pictureRect() const
     return fitRect(picture_.size(), size());
 }
 
+bool PictureView::pictureFitted() const
+{
+    const QSize target = pictureRect().size();
+    return target == picture_.size() || target == scaled_.size();
+}
+
+void PictureView::withholdPicture(bool withheld)
+{
+    if (withheld == withheld_)
+        return;
+    withheld_ = withheld;
+    update();
+}
+
+const QImage& PictureView::areaPicture() const
+{
+    static const QImage none;
+    return withheld_ ? none : picture_;
+}
+
 QColor PictureView::areaBackground() const
 {
     return palette().color(QPalette::Button);
@@ -35,6 +55,8 @@ QColor PictureView::areaBackground() const
 
 bool PictureView::drawArea(QPainter& painter)
 {
+    if (withheld_)
+        return presentation::drawFitted(painter, size(), QImage(), QImage(), areaBackground());
     const bool smooth = presentation::drawFitted(painter, size(), picture_, scaled_, areaBackground());
     if (!smooth && !smoothScalePending_) {
         smoothScalePending_ = true;

@@ -30,9 +30,16 @@ public:
     const QImage& picture() const { return picture_; }
     // Where the picture lies in the client area.
     QRect pictureRect() const;
+    // The picture is drawn at the area's size without scaling it now: it
+    // was fitted to the area, or its smooth scale is ready.
+    bool pictureFitted() const;
+    // While withheld the area shows its background alone, so that nothing of
+    // the picture reaches the screen before it is presented.
+    void withholdPicture(bool withheld);
+    bool pictureWithheld() const { return withheld_; }
 
     QWidget* areaWidget() override { return this; }
-    const QImage& areaPicture() const override { return picture_; }
+    const QImage& areaPicture() const override;
     QColor areaBackground() const override;
     bool drawArea(QPainter& painter) override;
     void setPresenterDriven(bool driven) override;
@@ -61,6 +68,7 @@ private:
     QImage scaled_;
     bool smoothScalePending_ = false;
     bool driven_ = false;
+    bool withheld_ = false;
 };
 
 // A panel whose left press is reported with the window system's time stamp,

@@ -44,4 +44,11 @@ std::optional<bool> compositorRunning()
     return std::nullopt;
 }
 
+std::optional<bool> windowManagerRunning()
+{
+    if (QGuiApplication::platformName() == u"xcb")
+        return x11WindowManagerRunning();
+    return std::nullopt;
+}
+
 } // namespace presentation

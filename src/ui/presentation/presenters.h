@@ -23,4 +23,10 @@ std::unique_ptr<Presenter> createPresenter(QWidget* area);
 // always has one. Empty where that cannot be told (no display).
 std::optional<bool> compositorRunning();
 
+// Whether a window manager may still change a window's geometry after it is
+// shown (X11: one announces itself on the root window). Empty where that
+// cannot be told (Wayland, whose compositor configures a window before it
+// shows, and no display).
+std::optional<bool> windowManagerRunning();
+
 } // namespace presentation

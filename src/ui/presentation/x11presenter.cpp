@@ -647,4 +647,37 @@ std::optional<bool> x11CompositorRunning()
     return running;
 }
 
+std::optional<bool> x11WindowManagerRunning()
+{
+    int screen = 0;
+    xcb_connection_t* c = xcb_connect(nullptr, &screen);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return std::nullopt;
+    }
+    auto roots = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < screen && roots.rem; ++i)
+        xcb_screen_next(&roots);
+    const QByteArray name = "_NET_SUPPORTING_WM_CHECK";
+    ReplyPtr<xcb_intern_atom_reply_t> atom(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, quint16(name.size()), name.constData()), nullptr));
+    // The window the property names on the root window, if it names one.
+    const auto named = [&](xcb_window_t on) -> xcb_window_t {
+        ReplyPtr<xcb_get_property_reply_t> property(xcb_get_property_reply(
+            c, xcb_get_property(c, 0, on, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr));
+        if (!property || property->type != XCB_ATOM_WINDOW || xcb_get_property_value_length(property.get()) < 4)
+            return XCB_WINDOW_NONE;
+        return *static_cast<const xcb_window_t*>(xcb_get_property_value(property.get()));
+    };
+    bool running = false;
+    if (roots.rem && atom && atom->atom != XCB_ATOM_NONE) {
+        // A window manager that quit may leave the root's property behind:
+        // the window it names must name itself too.
+        const xcb_window_t check = named(roots.data->root);
+        running = check != XCB_WINDOW_NONE && named(check) == check;
+    }
+    xcb_disconnect(c);
+    return running;
+}
+
 } // namespace presentation

@@ -131,4 +131,9 @@ private:
 // _NET_WM_CM_S<screen> selection). Empty when there is no X display.
 std::optional<bool> x11CompositorRunning();
 
+// Whether a window manager runs on this X display (one that announces itself
+// on the root window's _NET_SUPPORTING_WM_CHECK). Empty when there is no X
+// display.
+std::optional<bool> x11WindowManagerRunning();
+
 } // namespace presentation

@@ -34,6 +34,11 @@ const char* const kResizeError = "Error resizing display!";
 const char* const kNextError = "Error selecting new image!";
 const char* const kRestartError = "Error restarting test!";
 const char* const kStopMediaError = "Error stopping media!";
+// How long the first picture waits for a resize that was not as asked to
+// settle (a window manager's geometry of its own), and for the picture's
+// refit to the final size.
+constexpr int kGeometrySettleMs = 50;
+constexpr int kRefitWaitMs = 500;
 } // namespace
 
 bool TRunForm::View::playMedia(int count, const RunSettings& settings)
@@ -105,6 +110,10 @@ TRunForm::TRunForm(ListDocument& document, QWidget* parent)
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, &TRunForm::Timer1Timer);
     Timer1->start();
+
+    firstWait_ = new QTimer(this);
+    firstWait_->setSingleShot(true);
+    connect(firstWait_, &QTimer::timeout, this, &TRunForm::firstWaitTimedOut);
 
     setWindowState(Qt::WindowMaximized);
     FormCreate();
@@ -348,20 +357,65 @@ void TRunForm::setRunControlsEnabled(bool enabled)
 void TRunForm::presentPicture()
 {
     timing().present(isVisible());
+    // The first picture of a run is loaded before the window opens; nothing
+    // of it shows until it is presented.
+    Image1->withholdPicture(timing().awaitsWindow() && !isVisible());
 }
 
 void TRunForm::pictureAreaPainted()
 {
-    // The first picture of a run is loaded before the window opens: it is
-    // presented once the window is on screen, after this paint.
-    if (!timing().awaitsWindow())
+    // Presented after this paint, not within it.
+    if (timing().awaitsWindow())
+        QMetaObject::invokeMethod(this, &TRunForm::presentFirstWhenReady, Qt::QueuedConnection);
+}
+
+bool TRunForm::hasAskedGeometry() const
+{
+    const QScreen* s = screen();
+    if (!s)
+        return true;
+    if (windowState() & Qt::WindowFullScreen)
+        return geometry().size() == s->geometry().size();
+    return frameGeometry().size() == s->availableGeometry().size();
+}
+
+void TRunForm::firstGeometryChanged()
+{
+    if (geometryFinal_ || !isVisible() || size() == shownSize_)
         return;
-    QMetaObject::invokeMethod(
-        this, [this] {
-            if (isVisible())
-                timing().windowShown();
-        },
-        Qt::QueuedConnection);
+    shownSize_ = size();
+    if (hasAskedGeometry()) {
+        geometryFinal_ = true;
+        firstWait_->start(kRefitWaitMs);
+    } else {
+        // A window manager's geometry of its own: final once it stays.
+        firstWait_->start(kGeometrySettleMs);
+    }
+}
+
+void TRunForm::firstWaitTimedOut()
+{
+    if (!geometryFinal_) {
+        geometryFinal_ = true;
+        firstWait_->start(kRefitWaitMs);
+    } else {
+        firstWaitOver_ = true;
+    }
+    presentFirstWhenReady();
+}
+
+void TRunForm::presentFirstWhenReady()
+{
+    if (!timing().awaitsWindow() || !isVisible() || !geometryFinal_)
+        return;
+    if (!Image1->pictureFitted() && !firstWaitOver_)
+        return;
+    // From now on (a picture whose presentations all failed) the next paint
+    // presents it afresh.
+    firstWait_->stop();
+    firstWaitOver_ = true;
+    Image1->withholdPicture(false);
+    timing().windowShown();
 }
 
 
@@ -446,6 +500,11 @@ void TRunForm::showEvent(QShowEvent* event)
 {
     shownOnce_ = true;
     QDialog::showEvent(event);
+    shownSize_ = size();
+    // Without a window manager the first size is final.
+    geometryFinal_ = hasAskedGeometry() || presentation::windowManagerRunning() == false;
+    firstWaitOver_ = false;
+    firstWait_->start(geometryFinal_ ? kRefitWaitMs : geometryWaitMs_);
     pictureAreaResized();
 }
 
@@ -454,6 +513,7 @@ void TRunForm::pictureAreaResized()
     // Before the window is first shown the area has no final size yet.
     if (!shownOnce_ && !isVisible())
         return;
+    firstGeometryChanged();
     const QSize area = Image1->size();
     if (area.isEmpty() || area == aheadSize_)
         return;

@@ -175,6 +175,9 @@ public:
     bool clockAwaitsPaint() const { return timing().awaitsOnset(); }
     // The window is in full-screen mode.
     bool isFullscreenMode() const { return fullscreen_; }
+    // How long a run's first picture waits for the window to get the
+    // geometry it asked for (tests lengthen it).
+    void setGeometryWait(int ms) { geometryWaitMs_ = ms; }
 
     // Handlers.
     // A press on the picture, with the window system's time stamp.
@@ -206,6 +209,18 @@ private:
     void FormCreate();
     void buildMenus();
     void pictureAreaPainted();
+    // The window has the size it was asked for: the screen's available
+    // area maximised, the whole screen in full-screen mode.
+    bool hasAskedGeometry() const;
+    // The window's first geometry since it was shown: final at once when
+    // it is as asked or no window manager runs, else once a window
+    // manager's resize has settled or the wait for one has run out.
+    void firstGeometryChanged();
+    void firstWaitTimedOut();
+    // The run's first picture goes on screen once the window's geometry is
+    // final and the picture is at the area's size (or the wait for its
+    // refit has run out): its onset frame shows it as the subject sees it.
+    void presentFirstWhenReady();
     // The picture area has its size (shown, resized, full screen on or
     // off): what is decoded ahead and the pictures held follow it.
     void pictureAreaResized();
@@ -231,4 +246,13 @@ private:
     QImage pendingPrepare_;
     bool fullscreen_ = false;
     bool shownOnce_ = false;
+    // The first picture's wait: for the window's final geometry, then for
+    // the picture refitted to the area.
+    QTimer* firstWait_ = nullptr;
+    // No window manager may run, or one may give a size of its own: the
+    // first picture waits this long for the geometry asked for.
+    int geometryWaitMs_ = 300;
+    QSize shownSize_;
+    bool geometryFinal_ = false;
+    bool firstWaitOver_ = false;
 };
