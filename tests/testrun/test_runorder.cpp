@@ -173,6 +173,35 @@ private slots:
             QCOMPARE(qint64(*parsed), seed);
     }
 
+    // The variable as a shell leaves it: unset, cleared (`VAR=`) or blank
+    // gives a fresh seed; a number is taken; anything else is no seed.
+    void seedVariable_data()
+    {
+        QTest::addColumn<QByteArray>("value"); // null: unset
+        QTest::addColumn<qint64>("seed");      // -1: fresh, -2: no seed
+        QTest::newRow("unset") << QByteArray() << qint64(-1);
+        QTest::newRow("cleared") << QByteArray("") << qint64(-1);
+        QTest::newRow("blank") << QByteArray(" \t") << qint64(-1);
+        QTest::newRow("number") << QByteArray("42") << qint64(42);
+        QTest::newRow("no number") << QByteArray("12ab") << qint64(-2);
+    }
+    void seedVariable()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(qint64, seed);
+        qunsetenv(runorder::kSeedVariable);
+        std::optional<ScopedSeed> set;
+        if (!value.isNull())
+            set.emplace(value);
+        QCOMPARE(qEnvironmentVariableIsSet(runorder::kSeedVariable), !value.isNull());
+        const std::optional<std::uint64_t> given = runorder::runSeed();
+        QCOMPARE(given.has_value(), seed != -2);
+        if (seed >= 0)
+            QCOMPARE(qint64(*given), seed);
+        if (seed == -1) // fresh: two runs get different orders
+            QVERIFY(*given != *runorder::runSeed() || *given != *runorder::runSeed());
+    }
+
     // A random order over rows 3..8: each row once, positions the inverse of
     // the walk, the media count the position; Restart keeps the order. Table
     // order from row 3 counts positions from there and starts again at row 1.
