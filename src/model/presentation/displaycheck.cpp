@@ -1,7 +1,7 @@
 // The display timing check's figures: frame intervals, refresh period, its CSV and text.
 #include "presentation/displaycheck.h"
 
-#include "testrun/runlog.h"
+#include "common/logtime.h"
 
 #include <cmath>
 
@@ -67,7 +67,7 @@ QByteArray csv(const Setting& setting, const Summary& summary, const QList<Sampl
     QByteArray out = "check_start,method,compositor,refresh_mean_ms,refresh_sd_ms,frames_missed,not_presented,"
                      "sample,onset_us,interval_ms,frame,sample_frames_missed\r\n";
     // check_start in run_start's form, so the two sort and join as one.
-    const QByteArray common = runlog::isoTime(setting.start).toUtf8() + ',' + setting.method.toUtf8() + ','
+    const QByteArray common = logtime::isoTime(setting.start).toUtf8() + ',' + setting.method.toUtf8() + ','
                               + yesNo(setting.compositor).toUtf8() + ',' + number(summary.refreshMeanMs) + ','
                               + number(summary.refreshSdMs) + ',' + QByteArray::number(summary.framesMissed) + ','
                               + QByteArray::number(summary.notPresented) + ',';

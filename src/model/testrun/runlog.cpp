@@ -228,14 +228,6 @@ QByteArray row(const QStringList& cells)
     return text.toUtf8();
 }
 
-QString isoTime(const QDateTime& time)
-{
-    const int offset = time.offsetFromUtc();
-    const int minutes = std::abs(offset) / 60;
-    return time.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz")) + QLatin1Char(offset < 0 ? '-' : '+')
-           + QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
-}
-
 namespace {
 
 // The longest start of `text` that takes at most `maxBytes` of UTF-8.
