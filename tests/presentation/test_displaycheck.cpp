@@ -79,7 +79,9 @@ private slots:
 
     void csvReadsAsATable()
     {
-        displaycheck::Setting setting{QDateTime(QDate(2026, 3, 4), QTime(9, 8, 7)), QStringLiteral("present"), false};
+        // check_start as a run log's run_start: milliseconds and the offset.
+        displaycheck::Setting setting{QDateTime(QDate(2026, 3, 4), QTime(9, 8, 7, 45), Qt::OffsetFromUTC, -9000),
+                                      QStringLiteral("present"), false};
         const QList<Sample> samples{at(5'000'000, 40), at(5'016'667, 41), at(5'050'000, 43, 1)};
         const QByteArray csv = displaycheck::csv(setting, displaycheck::summarize(samples, 1), samples);
         const QList<QByteArray> lines = csv.split('\n');
@@ -88,8 +90,8 @@ private slots:
             QVERIFY(lines[i].endsWith('\r'));
             QCOMPARE(lines[i].count(','), lines[0].count(','));
         }
-        QCOMPARE(lines[1], QByteArray("2026-03-04T09:08:07,present,no,16.667,0.000,1,1,1,0,,40,0\r"));
-        QCOMPARE(lines[3], QByteArray("2026-03-04T09:08:07,present,no,16.667,0.000,1,1,3,50000,33.333,43,1\r"));
+        QCOMPARE(lines[1], QByteArray("2026-03-04T09:08:07.045-02:30,present,no,16.667,0.000,1,1,1,0,,40,0\r"));
+        QCOMPARE(lines[3], QByteArray("2026-03-04T09:08:07.045-02:30,present,no,16.667,0.000,1,1,3,50000,33.333,43,1\r"));
         QCOMPARE(displaycheck::fileName(setting.start), QStringLiteral("display-timing-20260304-090807.csv"));
     }
 

@@ -333,6 +333,34 @@ private slots:
         QVERIFY(ResultsLog->failed());
         QVERIFY(main.ShowResultsButton->isHidden());
     }
+
+    // The window opens inside the screen's free area, with room left for its
+    // frame, on a screen smaller than the window would be (the test screen
+    // is 800x600); Esc closes it wherever its focus is.
+    void windowFitsTheScreenAndEscClosesIt()
+    {
+        KnownLogFile log;
+        ScriptedDialogs dialogs;
+        QWidget main;
+        main.show();
+        QCOMPARE(resultscommands::show(&main, dialogs, log.path), QString());
+        TResultsForm& form = *windows(main).first();
+        const QRect area = main.screen()->availableGeometry();
+        const QRect frame = form.frameGeometry();
+        QVERIFY2(area.contains(frame), qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6")
+                                                      .arg(frame.x())
+                                                      .arg(frame.y())
+                                                      .arg(frame.width())
+                                                      .arg(frame.height())
+                                                      .arg(area.width())
+                                                      .arg(area.height())));
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.thresholdSpin->setFocus();
+        QTRY_VERIFY(form.thresholdSpin->hasFocus());
+        QTest::keyClick(form.thresholdSpin, Qt::Key_Escape);
+        QTRY_COMPARE(windows(main).size(), 0);
+    }
 };
 FLICKMARROW_TEST(TestResultsCommands)
 

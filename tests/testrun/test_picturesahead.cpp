@@ -12,6 +12,7 @@
 #include "testrun/imagebuffer.h"
 #include "testrun/picturesahead.h"
 #include "testrun/runahead.h"
+#include "testrun/runlog.h"
 #include "testrun/runorder.h"
 
 #include <QCheckBox>
@@ -19,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThread>
@@ -30,6 +32,29 @@
 #include <memory>
 
 using namespace ahead;
+
+namespace {
+// The first line of the run log at `path` for `record`, as cells by column
+// name (the log's paths here hold no comma nor quotation mark).
+std::map<QString, QString> logLine(const QString& path, int record)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const QStringList columns = lines.value(0).split(QLatin1Char(','));
+    for (const QString& line : lines.mid(1)) {
+        const QStringList cells = line.split(QLatin1Char(','));
+        if (cells.value(columns.indexOf(QStringLiteral("record"))) != QString::number(record))
+            continue;
+        std::map<QString, QString> row;
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            row[columns[i]] = cells.value(i);
+        return row;
+    }
+    return {};
+}
+} // namespace
 
 namespace {
 const QSize kArea(400, 300);
@@ -201,6 +226,9 @@ private slots:
         QCOMPARE(picture.image, decodeForScreen(asked, size).image);
         QCOMPARE(preparer.counts().used, used ? 1 : 0);
         QCOMPARE(preparer.counts().loadedNow, used ? 0 : 1);
+        // Decoded before it was asked for: ready, unless read again now.
+        QCOMPARE(preparer.counts().ready, used ? 1 : 0);
+        QCOMPARE(preparer.counts().allReadySince({}), used);
         QCOMPARE(counted.count(), used ? 1 : 2);
         // Spent: the same file again is read again.
         QVERIFY(preparer.preparedPath().isEmpty());
@@ -260,6 +288,8 @@ private slots:
         QCOMPARE(calls->load(), 1);
         QCOMPARE(preparer.counts().waited, 1);
         QCOMPARE(preparer.counts().used, 1);
+        // Waited for: not ready when asked for.
+        QCOMPARE(preparer.counts().ready, 0);
     }
 
     // A decode ahead steps aside while a press is handled; a press that
@@ -317,6 +347,9 @@ private slots:
         QCOMPARE(counted.count(), 1);
         QCOMPARE(preparer.counts().used, 1);
         QCOMPARE(preparer.counts().waited, 0);
+        // Decoded at the take, though not waited for: not ready.
+        QCOMPARE(preparer.counts().ready, 0);
+        QVERIFY(!preparer.counts().allReadySince({}));
     }
 
     void pictureAfterNextWaitsPartwayUntilItIsNext_data()
@@ -1106,6 +1139,7 @@ private slots:
         QFETCH(bool, staged);
         QFETCH(bool, failing);
         RunFixture run;
+        run.app.attachRunLog();
         OptionsForm->bufferCheckBox->setChecked(true);
         OptionsForm->bufferSize->setValue(3);
         QStringList files;
@@ -1153,7 +1187,9 @@ private slots:
         if (failing) {
             QCOMPARE(f.BufferedFiles, files.mid(3, 1));
             QCOMPARE(memo(), memoAtMiss);
-            QCOMPARE(run.app.main().statusText(), QStringLiteral("Running test completed."));
+            // No word of the failure once the run is over; the log is named.
+            QCOMPARE(run.app.main().statusText(), QStringLiteral("Running test completed. Results saved to %1.")
+                                                      .arg(QFileInfo(ResultsLog->filePath()).fileName()));
         } else {
             QCOMPARE(f.BufferedFiles, files.mid(3, 3));
             QCOMPARE(memo(), (QStringList{"BUFFER CONTENT", "Buffered filenames (3):"} + files.mid(3, 3)
@@ -1168,6 +1204,13 @@ private slots:
             QCOMPARE(f.BufferedPictures[i], decodeForBuffer(f.BufferedFiles[i], f.Image1->size()).image);
         // Record 4, the miss, was shown and timed.
         QVERIFY(!run.grid().cell(3, 4).isEmpty());
+        // Its log line: no buffer hit, the first of its batch, but ready
+        // ahead when it was staged; record 1 had nothing decoded ahead.
+        const std::map<QString, QString> first = logLine(ResultsLog->filePath(), 1);
+        const std::map<QString, QString> miss = logLine(ResultsLog->filePath(), 4);
+        QCOMPARE(first.at(QStringLiteral("ready_ahead")), QStringLiteral("no"));
+        QCOMPARE(miss.at(QStringLiteral("buffer_hit")), QStringLiteral("no"));
+        QCOMPARE(miss.at(QStringLiteral("ready_ahead")), staged ? QStringLiteral("yes") : QStringLiteral("no"));
     }
 
     void fullScreenBringsPicturesToTheNewSize_data()

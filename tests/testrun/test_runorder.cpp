@@ -1,6 +1,7 @@
 // Tests of the run order: seeded shuffles, random-order runs, participant codes.
 #include "runfixture.h"
 #include "settings/optionsform.h"
+#include "support/scripteddialogs.h"
 #include "support/testmain.h"
 #include "support/usersettings.h"
 #include "testrun/participant.h"
@@ -11,9 +12,12 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -167,6 +171,35 @@ private slots:
         QCOMPARE(parsed.has_value(), seed >= 0);
         if (parsed)
             QCOMPARE(qint64(*parsed), seed);
+    }
+
+    // The variable as a shell leaves it: unset, cleared (`VAR=`) or blank
+    // gives a fresh seed; a number is taken; anything else is no seed.
+    void seedVariable_data()
+    {
+        QTest::addColumn<QByteArray>("value"); // null: unset
+        QTest::addColumn<qint64>("seed");      // -1: fresh, -2: no seed
+        QTest::newRow("unset") << QByteArray() << qint64(-1);
+        QTest::newRow("cleared") << QByteArray("") << qint64(-1);
+        QTest::newRow("blank") << QByteArray(" \t") << qint64(-1);
+        QTest::newRow("number") << QByteArray("42") << qint64(42);
+        QTest::newRow("no number") << QByteArray("12ab") << qint64(-2);
+    }
+    void seedVariable()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(qint64, seed);
+        qunsetenv(runorder::kSeedVariable);
+        std::optional<ScopedSeed> set;
+        if (!value.isNull())
+            set.emplace(value);
+        QCOMPARE(qEnvironmentVariableIsSet(runorder::kSeedVariable), !value.isNull());
+        const std::optional<std::uint64_t> given = runorder::runSeed();
+        QCOMPARE(given.has_value(), seed != -2);
+        if (seed >= 0)
+            QCOMPARE(qint64(*given), seed);
+        if (seed == -1) // fresh: two runs get different orders
+            QVERIFY(*given != *runorder::runSeed() || *given != *runorder::runSeed());
     }
 
     // A random order over rows 3..8: each row once, positions the inverse of
@@ -432,7 +465,7 @@ private slots:
         QFile log(run.app.path("results/" + logFiles(run).value(0)));
         QVERIFY(log.open(QIODevice::ReadOnly));
         const QList<QByteArray> lines = log.readAll().split('\n');
-        QVERIFY(lines.value(1).endsWith(",1,,\"P/1:\"\"x\"\", y*\",no\r"));
+        QVERIFY(lines.value(1).endsWith(",1,,\"P/1:\"\"x\"\", y*\",no,no\r"));
 
         QString offered;
         run.app.dialogs.dialogScripts << [&](QDialog& dialog) {
@@ -442,6 +475,60 @@ private slots:
         run.app.main().RunTest();
         QCOMPARE(offered, code);
         QCOMPARE(run.runs, 1);
+    }
+
+    // A code pasted into the box: line breaks, tabs and other control
+    // characters become one space each run of them, so the box shows what
+    // the log gets; a code over the limit is kept whole, the hint says how
+    // long it is and OK waits until it fits.
+    void pastedParticipantCodes_data()
+    {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("a spreadsheet cell") << QStringLiteral("P07\r\n") << QStringLiteral("P07 ") << QStringLiteral("P07") << true;
+        QTest::newRow("two lines") << QStringLiteral("P07\r\nday 2") << QStringLiteral("P07 day 2") << QStringLiteral("P07 day 2") << true;
+        QTest::newRow("tab and unicode line break") << QStringLiteral("P07\t\u2028x\u0001y")
+                                                    << QStringLiteral("P07 x y") << QStringLiteral("P07 x y") << true;
+        QTest::newRow("the longest") << QString(participant::kMaxLength, QLatin1Char('p'))
+                                     << QString(participant::kMaxLength, QLatin1Char('p'))
+                                     << QString(participant::kMaxLength, QLatin1Char('p')) << true;
+        QTest::newRow("200 characters") << QString(200, QLatin1Char('p')) << QString(200, QLatin1Char('p'))
+                                        << QString(200, QLatin1Char('p')) << false;
+        QTest::newRow("long only before trimming")
+            << QStringLiteral("\n") + QString(participant::kMaxLength, QLatin1Char('p')) + QStringLiteral("\n")
+            << QStringLiteral(" ") + QString(participant::kMaxLength, QLatin1Char('p')) + QStringLiteral(" ")
+            << QString(participant::kMaxLength, QLatin1Char('p')) << true;
+    }
+    void pastedParticipantCodes()
+    {
+        QFETCH(QString, pasted);
+        QFETCH(QString, shown);
+        QFETCH(QString, code);
+        QFETCH(bool, taken);
+        TParticipantForm form;
+        form.setCode(QStringLiteral("P06"));
+        QGuiApplication::clipboard()->setText(pasted);
+        form.codeEdit->paste();
+        QCOMPARE(form.codeEdit->text(), shown);
+        QCOMPARE(form.codeEdit->cursorPosition(), shown.size());
+        QCOMPARE(form.code(), code);
+        QCOMPARE(form.buttons->button(QDialogButtonBox::Ok)->isEnabled(), taken);
+        QVERIFY(form.codeHint->text().contains(QString::number(participant::kMaxLength)));
+        QCOMPARE(form.codeHint->text().contains(QStringLiteral("has %1 characters").arg(code.size())), !taken);
+
+        // What the dialog gives is what a run gets.
+        ScriptedDialogs dialogs;
+        dialogs.dialogScripts << [&](QDialog& dialog) {
+            auto& asked = static_cast<TParticipantForm&>(dialog);
+            QGuiApplication::clipboard()->setText(pasted);
+            asked.codeEdit->selectAll();
+            asked.codeEdit->paste();
+            asked.accept();
+            return int(QDialog::Accepted);
+        };
+        QCOMPARE(askParticipantCode(dialogs, nullptr, QString()), taken ? std::optional(code) : std::nullopt);
     }
 };
 

@@ -217,11 +217,11 @@ private slots:
         int row = 1;
         connect(&timing, &RunTiming::responded, this, [&] {
             timing.beginVisit(++row);
-            timing.pictureLoaded(false);
+            timing.pictureLoaded(false, false);
         });
         timing.beginRun(QString());
         timing.beginVisit(row);
-        timing.pictureLoaded(false);
+        timing.pictureLoaded(false, false);
         QStringList videoPresses;
 
         for (const QString& step : steps) {
@@ -264,7 +264,7 @@ private slots:
                 nowUs = usOf(arg);
                 timing.restart();
                 timing.beginVisit(row = 1);
-                timing.pictureLoaded(false);
+                timing.pictureLoaded(false, false);
             } else if (what == QLatin1String("close")) {
                 nowUs = usOf(arg);
                 timing.close(runevents::Response::Close);

@@ -1,6 +1,8 @@
 // The display timing check's figures: frame intervals, refresh period, its CSV and text.
 #include "presentation/displaycheck.h"
 
+#include "common/logtime.h"
+
 #include <cmath>
 
 namespace displaycheck {
@@ -64,7 +66,8 @@ QByteArray csv(const Setting& setting, const Summary& summary, const QList<Sampl
 {
     QByteArray out = "check_start,method,compositor,refresh_mean_ms,refresh_sd_ms,frames_missed,not_presented,"
                      "sample,onset_us,interval_ms,frame,sample_frames_missed\r\n";
-    const QByteArray common = setting.start.toString(Qt::ISODate).toUtf8() + ',' + setting.method.toUtf8() + ','
+    // check_start in run_start's form, so the two sort and join as one.
+    const QByteArray common = logtime::isoTime(setting.start).toUtf8() + ',' + setting.method.toUtf8() + ','
                               + yesNo(setting.compositor).toUtf8() + ',' + number(summary.refreshMeanMs) + ','
                               + number(summary.refreshSdMs) + ',' + QByteArray::number(summary.framesMissed) + ','
                               + QByteArray::number(summary.notPresented) + ',';

@@ -130,7 +130,7 @@ void ImageBuffer::list()
 }
 
 bool ImageBuffer::fill(const ListDocument& document, int row, const RunOrder& order, const QSize& target,
-                       const std::function<void(const QImage&, bool hit)>& show)
+                       const std::function<void(const QImage&, bool hit, bool ready)>& show)
 {
     // A rest begun for a batch whose first picture then failed goes with it.
     bool restBegun = false;
@@ -144,13 +144,17 @@ bool ImageBuffer::fill(const ListDocument& document, int row, const RunOrder& or
         // name in another list's folder is another picture.
         const QString file = document.cell(2, row);
         qsizetype hit = imagebuffer::find(stamps, file);
+        // Held already: decoded before the record came.
+        bool ready = true;
         if (hit < 0) {
             // Still on its way: taken now, with those before it in the
             // batch, which a run going down the list has taken already. The
             // press waits for this picture alone.
             if (const qsizetype pending = imagebuffer::find(restStamps_, file); pending >= 0) {
+                const ahead::AheadCounts before = ahead_.stager().counts();
                 fillRest(target, pending + 1);
                 hit = imagebuffer::find(stamps, file);
+                ready = ahead_.stager().counts().allReadySince(before);
             }
         }
         // Let go once shown (Restart, or a later run): read again. A file
@@ -168,8 +172,9 @@ bool ImageBuffer::fill(const ListDocument& document, int row, const RunOrder& or
                     return false;
                 }
                 picture = again.image;
+                ready = false;
             }
-            show(picture, true);
+            show(picture, true, ready);
             return true;
         }
         // A miss. What the rest of the batch has decoded by now comes in
@@ -193,6 +198,7 @@ bool ImageBuffer::fill(const ListDocument& document, int row, const RunOrder& or
         // background, begun while the first is decoded, and taken as it
         // comes (fillRest).
         ahead::BatchStager& stager = ahead_.stager();
+        const ahead::AheadCounts before = stager.counts();
         const ahead::Decoded first = stager.takeFirst(batch, target, [&] {
             restBegun = true;
             rest_ = batch.mid(1);
@@ -210,7 +216,8 @@ bool ImageBuffer::fill(const ListDocument& document, int row, const RunOrder& or
         pictures << first.picture.image;
         files << batch[0];
         stamps << first.stamp;
-        show(pictures[0], false);
+        // Not a hit, but staged ahead while the batch before was presented.
+        show(pictures[0], false, stager.counts().allReadySince(before));
         if (batch.size() == 1)
             list();
         return true;

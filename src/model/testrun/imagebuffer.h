@@ -81,10 +81,12 @@ public:
 
     // The picture of `document`'s record `row` at `target` size, from the
     // buffer (a hit) or from a new batch that begins with it (a miss), handed
-    // to `show` with whether it was a hit; false when the record has no
-    // picture to show (a message tells why, unless the file was missing).
+    // to `show` with whether it was a hit and whether it was ready before
+    // the record came (held, or staged and decoded ahead; not when it was
+    // decoded or waited for now); false when the record has no picture to
+    // show (a message tells why, unless the file was missing).
     bool fill(const ListDocument& document, int row, const RunOrder& order, const QSize& target,
-              const std::function<void(const QImage&, bool hit)>& show);
+              const std::function<void(const QImage&, bool hit, bool ready)>& show);
     // Takes the rest of the batch fill() began into the buffer, in order, as
     // far as it is decoded, and at least its next `needed` pictures (all when
     // negative), decoding them now if need be. Lists the batch once all of

@@ -25,9 +25,35 @@ bool store(const char* key, const QVariant& value)
 }
 } // namespace
 
+QString oneLine(const QString& text)
+{
+    QString line;
+    line.reserve(text.size());
+    bool inBreak = false;
+    for (const QChar c : text) {
+        const QChar::Category category = c.category();
+        const bool breaks = category == QChar::Other_Control || category == QChar::Separator_Line
+                            || category == QChar::Separator_Paragraph;
+        if (breaks) {
+            // A pasted "\r\n" or a tab between two cells is one gap.
+            if (!inBreak)
+                line.append(QLatin1Char(' '));
+        } else {
+            line.append(c);
+        }
+        inBreak = breaks;
+    }
+    return line;
+}
+
 QString cleaned(const QString& typed)
 {
-    return typed.trimmed();
+    return oneLine(typed).trimmed();
+}
+
+bool tooLong(const QString& code)
+{
+    return code.size() > kMaxLength;
 }
 
 QString fileNamePart(const QString& code)

@@ -6,8 +6,19 @@
 // the run's log and into the log's name.
 namespace participant {
 
-// The code as typed, without the spaces around it.
+// The longest code a run takes, in characters (UTF-16 units, as Qt counts).
+constexpr int kMaxLength = 64;
+
+// `text` on one line: each run of line breaks, tabs and other control
+// characters (a pasted spreadsheet cell or line) becomes one space, so that
+// the log's cell holds what the box showed.
+QString oneLine(const QString& text);
+
+// The code as typed, on one line, without the spaces around it.
 QString cleaned(const QString& typed);
+
+// Whether the cleaned `code` is longer than a run takes.
+bool tooLong(const QString& code);
 
 // The code as it goes into a file name: characters a file name cannot hold,
 // here or on a shared folder (`/ \ : * ? " < > |` and control characters),
@@ -20,8 +31,5 @@ bool storedAsk();
 bool storeAsk(bool on);
 QString storedLast();
 bool storeLast(const QString& code);
-
-// The longest code the dialog takes.
-constexpr int kMaxLength = 64;
 
 } // namespace participant

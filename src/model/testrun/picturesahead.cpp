@@ -328,14 +328,17 @@ LoadedPicture PicturePreparer::take(const QString& fileName, const QSize& target
         if (pictures::DecodeGate* gate = job->gate())
             gate->open();
         // Not started yet (the pool was busy): decode it here, once.
-        if (job->claim())
+        const bool claimed = job->claim();
+        const bool ready = !claimed && job->finished();
+        if (claimed)
             job->run(decoder_);
-        else if (!job->finished())
+        else if (!ready)
             ++counts_.waited;
         const Decoded decoded = waitFor(*job, waiting_);
         // Read as it was when asked for, and so as it is now.
         if (decoded.stamp == now) {
             ++counts_.used;
+            counts_.ready += ready ? 1 : 0;
             return decoded.picture;
         }
     } else {
@@ -481,12 +484,14 @@ QList<Decoded> BatchStager::take(const QStringList& files, const QSize& target)
         const auto& job = from[size_t(i)];
         if (!job)
             continue;
-        if (!job->finished())
+        const bool ready = job->finished();
+        if (!ready)
             ++counts_.waited;
         Decoded decoded = waitFor(*job, waiting_);
         if (decoded.stamp == stamps[i]) {
             results[i] = std::move(decoded);
             ++counts_.used;
+            counts_.ready += ready ? 1 : 0;
         } else {
             // Changed while it was read: read it again, as the miss would.
             results[i] = decodeStamped(decoder, files[i], target);
@@ -525,11 +530,13 @@ Decoded BatchStager::takeFirst(const QStringList& files, const QSize& target, co
     if (meanwhile)
         meanwhile();
     if (job) {
-        if (!job->finished())
+        const bool ready = job->finished();
+        if (!ready)
             ++counts_.waited;
         Decoded decoded = waitFor(*job, waiting_);
         if (decoded.stamp == stamp) {
             ++counts_.used;
+            counts_.ready += ready ? 1 : 0;
             return decoded;
         }
     }
@@ -601,13 +608,16 @@ Decoded BatchStager::takeRest(const QString& fileName, const QSize& target)
     if (job && job->fileName() == fileName && job->matches(stamp, target)) {
         // Not started yet: decoded here, at once, rather than waited for
         // behind others.
-        if (job->claim())
+        const bool claimed = job->claim();
+        const bool ready = !claimed && job->finished();
+        if (claimed)
             job->run(decoder_);
-        else if (!job->finished())
+        else if (!ready)
             ++counts_.waited;
         Decoded decoded = waitFor(*job, waiting_);
         if (decoded.stamp == stamp) {
             ++counts_.used;
+            counts_.ready += ready ? 1 : 0;
             return decoded;
         }
     } else {

@@ -148,6 +148,14 @@ struct AheadCounts {
     int used = 0;      // pictures taken from the background's work
     int waited = 0;    // of these, taken while still decoding (the caller waited)
     int loadedNow = 0; // pictures decoded when asked for, on the asking thread or side by side
+    int ready = 0;     // of the used, decoded before they were asked for (nothing waited for them)
+
+    // Whether every picture taken since the counts were `before` was ready
+    // when asked for: none waited for, none decoded then.
+    bool allReadySince(const AheadCounts& before) const
+    {
+        return ready - before.ready == (used - before.used) + (loadedNow - before.loadedNow);
+    }
 };
 
 // Buffer off: the next record's picture, and the one after it partway.

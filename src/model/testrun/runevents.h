@@ -50,6 +50,11 @@ struct Visit {
     // The media file was due at this record and could not be played (not
     // there, or refused by the player at once).
     bool mediaFailed = false;
+    // The picture was decoded before it was wanted (prepared, staged or held
+    // in the image buffer) and ready, so that nothing was decoded or waited
+    // for when the record came; false when it was decoded then. Unlike
+    // bufferHit, also true for the first picture of a batch staged ahead.
+    bool readyAhead = false;
 };
 
 class Listener {

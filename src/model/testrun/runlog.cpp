@@ -175,7 +175,7 @@ QByteArray header()
 {
     return QByteArrayLiteral("run_start,record,label,file,shown,response,reaction_text,reaction_ms,onset_ms,"
                              "response_ms,buffer_hit,onset_mode,frame,frames_missed,refresh_ms,vsync,onset_us,"
-                             "response_us,host,position,order_seed,participant,media_failed\r\n");
+                             "response_us,host,position,order_seed,participant,media_failed,ready_ahead\r\n");
 }
 
 QByteArray line(const QString& runStart, const runevents::Visit& visit, const QString& host,
@@ -205,8 +205,10 @@ QByteArray line(const QString& runStart, const runevents::Visit& visit, const QS
         visit.position > 0 ? QString::number(visit.position) : QString(),
         visit.orderSeed ? QString::number(*visit.orderSeed) : QString(),
         participant,
-        // Last, so that readers of the earlier columns by position read on.
+        // Added at the end, so that readers of the earlier columns by
+        // position read on.
         yesNo(visit.mediaFailed),
+        yesNo(visit.readyAhead),
     };
     return row(cells);
 }
@@ -224,14 +226,6 @@ QByteArray row(const QStringList& cells)
     text.chop(1);
     text += QStringLiteral("\r\n");
     return text.toUtf8();
-}
-
-QString isoTime(const QDateTime& time)
-{
-    const int offset = time.offsetFromUtc();
-    const int minutes = std::abs(offset) / 60;
-    return time.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz")) + QLatin1Char(offset < 0 ? '-' : '+')
-           + QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
 namespace {

@@ -1,5 +1,6 @@
 // The run log: one CSV file per run in the results folder, one line per visit.
 #pragma once
+#include "common/logtime.h"
 #include "testrun/runevents.h"
 
 #include <QByteArray>
@@ -60,8 +61,8 @@ QByteArray line(const QString& runStart, const runevents::Visit& visit, const QS
                 const QString& participant = QString());
 
 // A time as ISO 8601 with milliseconds and its offset from UTC
-// ("2026-12-16T10:15:02.120+01:00").
-QString isoTime(const QDateTime& time);
+// ("2026-12-16T10:15:02.120+01:00"), as the display check writes it too.
+using logtime::isoTime;
 
 // The longest file name, in bytes, that the file systems take.
 constexpr int kNameMax = 255;

@@ -62,9 +62,11 @@ std::optional<std::uint64_t> parseSeed(const QString& text)
 
 std::optional<std::uint64_t> runSeed()
 {
-    if (!qEnvironmentVariableIsSet(kSeedVariable))
+    // `FLICKMARROW_ORDER_SEED=` is how a shell clears it: set but blank is unset.
+    const QString text = qEnvironmentVariable(kSeedVariable);
+    if (text.trimmed().isEmpty())
         return freshSeed();
-    return parseSeed(qEnvironmentVariable(kSeedVariable));
+    return parseSeed(text);
 }
 
 namespace {

@@ -40,8 +40,8 @@ inline constexpr const char* kSeedVariable = "FLICKMARROW_ORDER_SEED";
 // kMaxSeed, spaces around it allowed. Empty when the text is no such number.
 std::optional<std::uint64_t> parseSeed(const QString& text);
 
-// The seed for a run: the variable's, when set; otherwise fresh. Empty when
-// the variable is set to something that is no seed.
+// The seed for a run: the variable's, when set; otherwise (unset, empty or
+// blank) fresh. Empty when the variable is set to something that is no seed.
 std::optional<std::uint64_t> runSeed();
 
 // "Random Order", kept per user (not in the configuration file).

@@ -97,14 +97,16 @@ bool RunSession::showCurrentImage()
                 if (QFileInfo(fileName).isFile()) {
                     // Decoded ahead while the record before was on screen
                     // when the file is still the same; read now otherwise.
-                    const LoadedPicture picture = ahead_->preparer().take(fileName, view_->displaySize());
+                    ahead::PicturePreparer& preparer = ahead_->preparer();
+                    const ahead::AheadCounts before = preparer.counts();
+                    const LoadedPicture picture = preparer.take(fileName, view_->displaySize());
                     if (!picture.ok()) {
                         status(kOpenError);
                         timing_->pictureNotShown();
                         return false;
                     }
                     view_->showPicture(picture.image);
-                    timing_->pictureLoaded(false);
+                    timing_->pictureLoaded(false, preparer.counts().allReadySince(before));
                     found = shown = true;
                 }
             }
@@ -146,9 +148,9 @@ bool RunSession::showCurrentImage()
 bool RunSession::fillImageBuffer()
 {
     return buffer_->fill(document_, document_.currentRecord(), timing_->order(), view_->displaySize(),
-                         [this](const QImage& picture, bool hit) {
+                         [this](const QImage& picture, bool hit, bool ready) {
                              view_->showPicture(picture);
-                             timing_->pictureLoaded(hit);
+                             timing_->pictureLoaded(hit, ready);
                          });
 }
 

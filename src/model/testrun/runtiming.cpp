@@ -108,11 +108,13 @@ void RunTiming::beginVisit(int row)
     visit_ = visit;
 }
 
-void RunTiming::pictureLoaded(bool bufferHit)
+void RunTiming::pictureLoaded(bool bufferHit, bool readyAhead)
 {
     currentLoaded_ = true;
-    if (visit_)
+    if (visit_) {
         visit_->bufferHit = bufferHit;
+        visit_->readyAhead = readyAhead;
+    }
 }
 
 bool RunTiming::pictureOnScreen() const

@@ -85,8 +85,10 @@ public:
     // The presentation of row `row` begins (a record or not): nothing of it
     // is on screen yet.
     void beginVisit(int row);
-    // The current record's picture is in the picture area.
-    void pictureLoaded(bool bufferHit);
+    // The current record's picture is in the picture area: taken from the
+    // image buffer as a hit, and ready before the record came (decoded
+    // ahead), or not.
+    void pictureLoaded(bool bufferHit, bool readyAhead);
     // The current record's picture could not be presented: its time cell
     // is emptied, it is noted in NotShownRecords, and no press or closing
     // gives it a time.

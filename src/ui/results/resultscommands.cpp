@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolButton>
 
@@ -24,6 +25,25 @@ TResultsForm* openWindow(QWidget* parent, const QString& path)
     return nullptr;
 }
 
+namespace {
+
+// Within the screen's free area, frame and all, centred: a window that opens
+// partly below the screen hides its buttons. The frame is not known before
+// the window manager adds it, so room is left for a title bar and borders.
+void place(QWidget& form, const QWidget* parent)
+{
+    const QScreen* screen = parent ? parent->screen() : form.screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QSize frame(16, 48);
+    form.resize(form.size().boundedTo(area.size() - frame));
+    const QSize outer = form.size() + frame;
+    form.move(area.left() + (area.width() - outer.width()) / 2, area.top() + (area.height() - outer.height()) / 2);
+}
+
+} // namespace
+
 QString show(QWidget* parent, Dialogs& dialogs, const QString& path)
 {
     try {
@@ -36,6 +56,7 @@ QString show(QWidget* parent, Dialogs& dialogs, const QString& path)
         if (!read.ok())
             return read.error;
         auto* form = new TResultsForm(dialogs, std::move(read.log), path, parent);
+        place(*form, parent);
         form->show();
         return {};
     } catch (...) {

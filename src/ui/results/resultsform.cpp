@@ -6,6 +6,7 @@
 #include "results/resultsexport.h"
 #include "results/resultsplot.h"
 
+#include <QAction>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -210,6 +211,13 @@ TResultsForm::TResultsForm(Dialogs& dialogs, runresults::Log log, const QString&
     connect(saveSvgButton, &QPushButton::clicked, this, &TResultsForm::savePlotSvg);
     connect(saveCsvButton, &QPushButton::clicked, this, &TResultsForm::saveTableCsv);
     connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
+    // Esc closes the window, as it does the display check; the
+    // window's own shortcut, so it works wherever its focus is.
+    auto* closeOnEsc = new QAction(this);
+    closeOnEsc->setShortcut(QKeySequence(Qt::Key_Escape));
+    closeOnEsc->setShortcutContext(Qt::WindowShortcut);
+    addAction(closeOnEsc);
+    connect(closeOnEsc, &QAction::triggered, this, &QWidget::close);
     connect(thresholdSpin, &QSpinBox::valueChanged, this, &TResultsForm::recount);
     recount();
     // The table takes no more room than its rows need; the plot gets the rest.

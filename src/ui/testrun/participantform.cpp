@@ -6,6 +6,7 @@
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -18,10 +19,15 @@ TParticipantForm::TParticipantForm(QWidget* parent)
     auto* form = new QFormLayout;
     codeEdit = new QLineEdit(this);
     codeEdit->setObjectName(QStringLiteral("codeEdit"));
-    codeEdit->setMaxLength(participant::kMaxLength);
+    // No maxLength: the box would cut a long paste silently; a code over the
+    // limit is shown whole, and the hint says so.
     // Room for a usual code at a glance.
     codeEdit->setMinimumWidth(codeEdit->fontMetrics().averageCharWidth() * 24);
     form->addRow(QStringLiteral("Participant code:"), codeEdit);
+    codeHint = new QLabel(this);
+    codeHint->setObjectName(QStringLiteral("codeHint"));
+    codeHint->setWordWrap(true);
+    form->addRow(QString(), codeHint);
     layout->addLayout(form);
     buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     layout->addWidget(buttons);
@@ -44,14 +50,33 @@ QString TParticipantForm::code() const
 
 void TParticipantForm::codeEdited()
 {
-    buttons->button(QDialogButtonBox::Ok)->setEnabled(!code().isEmpty());
+    const QString text = codeEdit->text();
+    const QString line = participant::oneLine(text);
+    if (line != text) {
+        // A pasted line break would sit in the log as a two-line cell while
+        // the box shows a blank: the box shows the space the log gets.
+        const int cursor = participant::oneLine(text.left(codeEdit->cursorPosition())).size();
+        codeEdit->setText(line);
+        codeEdit->setCursorPosition(cursor);
+        return; // setText comes back here with the one-line text
+    }
+    const QString given = code();
+    const bool tooLong = participant::tooLong(given);
+    if (tooLong)
+        codeHint->setText(QStringLiteral("This code has %1 characters; a code has at most %2.")
+                              .arg(given.size())
+                              .arg(participant::kMaxLength));
+    else
+        codeHint->setText(QStringLiteral("At most %1 characters; a line break or tab becomes a space.")
+                              .arg(participant::kMaxLength));
+    buttons->button(QDialogButtonBox::Ok)->setEnabled(!given.isEmpty() && !tooLong);
 }
 
 std::optional<QString> askParticipantCode(Dialogs& dialogs, QWidget* parent, const QString& last)
 {
     TParticipantForm form(parent);
     form.setCode(last);
-    if (dialogs.exec(form) != QDialog::Accepted || form.code().isEmpty())
+    if (dialogs.exec(form) != QDialog::Accepted || form.code().isEmpty() || participant::tooLong(form.code()))
         return std::nullopt;
     return form.code();
 }

@@ -7,10 +7,13 @@
 
 class Dialogs;
 class QDialogButtonBox;
+class QLabel;
 class QLineEdit;
 
 // The small dialog that asks for the code before a run. OK stays disabled
-// while the code is blank: a run asked for a code gets one.
+// while the code is blank or longer than a run takes (the hint under the box
+// says the limit, and how long the code is when over it): a run asked for a
+// code gets the whole of it. The box keeps a code on one line.
 class TParticipantForm : public QDialog {
     Q_OBJECT
 public:
@@ -18,6 +21,7 @@ public:
 
     QLineEdit* codeEdit = nullptr;
     QDialogButtonBox* buttons = nullptr;
+    QLabel* codeHint = nullptr;
 
     // Offers `code` (the last one), selected so that typing replaces it.
     void setCode(const QString& code);

@@ -232,9 +232,9 @@ void TRunForm::beginVisit(int row)
     timing().beginVisit(row);
 }
 
-void TRunForm::pictureLoaded(bool bufferHit)
+void TRunForm::pictureLoaded(bool bufferHit, bool readyAhead)
 {
-    timing().pictureLoaded(bufferHit);
+    timing().pictureLoaded(bufferHit, readyAhead);
 }
 
 void TRunForm::pictureNotShown(runevents::Response response)

@@ -135,7 +135,7 @@ public:
     void beginVisit(int row);
     // The current record's picture is in Image1 (from the buffer as a hit,
     // or not); it is on screen once no video covers it.
-    void pictureLoaded(bool bufferHit);
+    void pictureLoaded(bool bufferHit, bool readyAhead);
     // The current record's picture could not be presented: its time cell
     // is emptied, it is noted in NotShownRecords, and no press or closing
     // gives it a time.
