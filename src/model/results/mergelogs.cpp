@@ -122,13 +122,19 @@ Merged check(const QList<Source>& logs)
         const qsizetype host = header.indexOf(QStringLiteral("host"));
         const qsizetype participant = header.indexOf(QStringLiteral("participant"));
         QSet<QString> own;
-        QString list;
+        QString list, lastStart, lastHost;
         int lines = 0;
         for (; more; more = reader.next()) {
-            const QString computer = host >= 0 ? reader.cell(host) : QString();
+            QString runStart = reader.cell(start);
+            QString computer = host >= 0 ? reader.cell(host) : QString();
             if (lines == 0)
                 list = listOf(logs[i].name, participant >= 0 ? reader.cell(participant) : QString(), computer);
-            own.insert(reader.cell(start) + QLatin1Char('\n') + computer);
+            // A run's lines stand together: its key is made once.
+            if (lines == 0 || runStart != lastStart || computer != lastHost) {
+                own.insert(runStart + QLatin1Char('\n') + computer);
+                lastStart = std::move(runStart);
+                lastHost = std::move(computer);
+            }
             ++lines;
         }
         if (!reader.ok())
