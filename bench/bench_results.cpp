@@ -41,13 +41,14 @@ QString scratch()
 // A run log of `records` lines over `labels` labels, made once per size.
 QString logFile(int records, int labels, int seed = 0)
 {
-    const QString path = QStringLiteral("%1/log_%2_%3_%4.csv").arg(scratch()).arg(records).arg(labels).arg(seed);
+    // Each seed a run of its own (its own start), as merging takes each run once.
+    const QString path = QStringLiteral("%1/log_%2_%3_run%4.csv").arg(scratch()).arg(records).arg(labels).arg(seed);
     if (QFileInfo(path).size() > 0)
         return path;
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         qFatal("cannot write %s", qPrintable(path));
-    const QString start = runlog::isoTime(QDateTime(QDate(2026, 12, 16), QTime(10, 15, 2, 120), QTimeZone(3600)));
+    const QString start = runlog::isoTime(QDateTime(QDate(2026, 12, 16), QTime(10, 15, 2, 120), QTimeZone(3600)).addSecs(seed));
     QByteArray piece = runlog::header();
     for (int n = 1; n <= records; ++n) {
         runevents::Visit v;
@@ -141,7 +142,7 @@ void BM_merge(benchmark::State& state)
             merged = mergelogs::write(logs, checked, out);
             return merged.ok();
         });
-        if (!checked.ok() || !written)
+        if (!checked.ok() || !written || !checked.skippedLogs.isEmpty())
             state.SkipWithError("not merged");
     }
     state.counters["MB"] = double(bytes) / 1e6;

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # The results of a real run: three pictures answered with real presses; the
 # results window never opens by itself, Run > Show Results opens it, and its
-# table saved as CSV holds the figures that the log's own times give.
+# table saved as CSV holds the figures that the log's own times give. Then
+# a results folder as it comes to be: a second run, a display check's timing
+# and a merged table saved among the logs; merging the folder takes each
+# run's lines once.
 source "$(dirname "$0")/../support/e2e.sh"
 
 for p in 1 2 3; do
@@ -48,3 +51,42 @@ got=$(tr -d '\r' <"$work/summary.csv" | awk -F, '$1 == "(all)" { printf "%d,%.3f
 [[ $got == "$expected" ]] || fail "the table says $got, the log gives $expected"
 [[ $expected == 3,* ]] || fail "three responses expected: $expected"
 echo "the results window shows the run's figures"
+
+# A second run, and a display check, which writes into the results folder.
+xdotool windowfocus --sync "$main" key ctrl+Home F9
+point_at_run_window
+xdotool sleep 1 click 1 sleep 1 click 1 sleep 1 click 1
+until_true "[[ -z \$(visible \"^Run Test\") ]]"
+until_true "[[ \$(compgen -G \"$results/untitled_*.csv\" | wc -l) -eq 2 ]]"
+xdotool windowfocus --sync "$main" key alt+r sleep 0.5 key c
+until_true "[[ -n \$(visible \"^Check Display Timing\") ]]"
+until_true "compgen -G \"$results/display-timing-*.csv\" >/dev/null"
+xdotool windowfocus --sync "$(visible "^Check Display Timing")" key Escape
+until_true "[[ -z \$(visible \"^Check Display Timing\") ]]"
+
+# File > Merge Results... > Whole Folder, the table saved where the dialog
+# offers it (first time) or among the logs (the mistake that used to double
+# every line when the folder was merged again).
+merge_folder() {
+  xdotool windowfocus --sync "$main" key alt+f sleep 0.5 key m
+  until_true "[[ -n \$(visible \"^Merge Results\") ]]"
+  xdotool windowfocus --sync "$(visible "^Merge Results")" key alt+f
+  until_true "[[ -n \$(visible \"^Save Merged Results\") ]]"
+  if [[ -n $1 ]]; then
+    xdotool windowfocus --sync "$(visible "^Save Merged Results")" key ctrl+a type "$1"
+  fi
+  xdotool windowfocus --sync "$(visible "^Save Merged Results")" key Return
+}
+merge_folder "$results/merged_results.csv"
+until_true "[[ -f $results/merged_results.csv ]]"
+merge_folder ""
+# Without a documents folder the dialog offers the home folder.
+until_true "[[ -f $work/home/merged_results.csv ]]"
+expected=$(for f in "$results"/untitled_*.csv; do tail -n +2 "$f"; done | tr -d '\r' | sort)
+for table in "$results/merged_results.csv" "$work/home/merged_results.csv"; do
+  cat "$table"
+  got=$(tail -n +2 "$table" | tr -d '\r' | cut -d, -f2- | sort)
+  [[ $got == "$expected" ]] || fail "$table does not hold each run's lines once"
+  tail -n +2 "$table" | cut -d, -f1 | grep -qv '^untitled_' && fail "$table took in a file that is not a run log"
+done
+echo "merging the results folder takes each run's lines once"

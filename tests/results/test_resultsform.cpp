@@ -271,6 +271,20 @@ private slots:
         QCOMPARE(windows(main).size(), 1);
         QCOMPARE(windows(main).first()->shownValue->text(), QStringLiteral("6"));
         QCOMPARE(main.statusText(), before);
+        QVERIFY(!windows(main).first()->findChild<QLabel*>(QStringLiteral("skippedText")));
+
+        // A copy cut off inside its last line: the whole lines, and the
+        // window says which line it passed over.
+        const QString cut = log.file(QStringLiteral("cut.csv"));
+        writeFile(cut, knownlog::bytes().chopped(20));
+        app.dialogs.openAnswers << QStringList{cut};
+        main.OpenResults1->trigger();
+        QCOMPARE(windows(main).size(), 2);
+        QCOMPARE(windows(main).last()->shownValue->text(), QStringLiteral("5"));
+        const QLabel* skipped = windows(main).last()->findChild<QLabel*>(QStringLiteral("skippedText"));
+        QVERIFY(skipped);
+        QCOMPARE(skipped->text(), QStringLiteral("1 line skipped: line 13 is cut off where the file ends."));
+        delete windows(main).last();
 
         // Cancelled: nothing changes.
         main.OpenResults1->trigger();

@@ -61,6 +61,9 @@ private slots:
         QTest::newRow("CR LF, shifted") << QByteArray("x,\"a \"\"b\"\"\r\nc\",1\r\n") << 7;
         QTest::newRow("CR alone") << QByteArray("x,\"a\rb\",1\r") << 3;
         QTest::newRow("Windows-1252") << QByteArray("caf\xe9,\"\xe9\",2\n") << 1;
+        // A long damaged line, so that a piece's edge falls inside it.
+        QTest::newRow("damaged lines") << "\"d\"" + QByteArray(3000, 'x') + "\r\n1,2\r\nx,\"a\r\nb\",1\r\n"
+                                       << 5;
     }
     void readInPiecesAsInMemory()
     {
@@ -87,6 +90,7 @@ private slots:
         QVERIFY2(reader.ok(), qPrintable(reader.error()));
         QCOMPARE(reader.columns(), whole.table.columns);
         QCOMPARE(row, whole.table.rows.size());
+        QCOMPARE(logreader::skippedText(reader.skipped()), logreader::skippedText(whole.skipped));
     }
 
     void macintoshLineEnds()
@@ -105,17 +109,56 @@ private slots:
         QTest::addColumn<QString>("error");
         QTest::newRow("empty") << QByteArray() << "the file is empty";
         QTest::newRow("blank lines") << QByteArray("\r\n\r\n") << "the file is empty";
-        QTest::newRow("short row") << QByteArray("a,b,c\r\n1,2,3\r\n1,2\r\n") << "line 3 has 2 cells, not 3";
-        QTest::newRow("long row after a two-line cell") << QByteArray("a,b\r\n\"1\n2\",3\r\n1,2,3\r\n")
-                                                        << "line 4 has 3 cells, not 2";
-        QTest::newRow("open quote") << QByteArray("a,b\r\n1,\"2\r\n3,4\r\n") << "a quoted cell that begins on line 2 is never closed";
-        QTest::newRow("text after quote") << QByteArray("a,b\r\n\"1\"x,2\r\n") << "line 2 has text after a quoted cell";
+        // Only the header's own faults make the file unreadable.
+        QTest::newRow("header's quote never closed") << QByteArray("a,\"b\r\n1,2\r\n") << "a quoted cell that begins on line 1 is never closed";
+        QTest::newRow("text after the header's quote") << QByteArray("\"a\"x,b\r\n1,2\r\n") << "line 1 has text after a quoted cell";
     }
     void malformedText()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, error);
         QCOMPARE(logreader::parse(bytes).error, error);
+    }
+
+    // A line that is not whole is passed over and said; the lines around it
+    // are read. The file's end cutting into its last line is told apart from
+    // damage inside the file.
+    void linesNotWholeAreSkipped_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QList<int>>("lines");
+        QTest::addColumn<QString>("skipped");
+        QTest::newRow("whole") << QByteArray("a,b\r\n1,2\r\n3,4") << QList<int>{2, 3} << QString();
+        QTest::newRow("short row inside") << QByteArray("a,b,c\r\n1,2,3\r\n1,2\r\n4,5,6\r\n") << QList<int>{2, 4}
+                                          << "1 line skipped: line 3 has 2 cells, not 3";
+        QTest::newRow("long row after a two-line cell") << QByteArray("a,b\r\n\"1\n2\",3\r\n1,2,3\r\n") << QList<int>{2}
+                                                        << "1 line skipped: line 4 has 3 cells, not 2";
+        // A short last line that ends is damage too: the log writes whole lines.
+        QTest::newRow("short last line ended") << QByteArray("a,b,c\r\n1,2,3\r\n4\r\n") << QList<int>{2}
+                                               << "1 line skipped: line 3 has 1 cell, not 3";
+        QTest::newRow("cut last line") << QByteArray("a,b,c\r\n1,2,3\r\n4,5") << QList<int>{2}
+                                       << "1 line skipped: line 3 is cut off where the file ends";
+        QTest::newRow("cut in a quoted cell") << QByteArray("a,b\r\n1,2\r\n3,\"fo") << QList<int>{2}
+                                              << "1 line skipped: line 3 is cut off where the file ends";
+        QTest::newRow("cut after a closing mark") << QByteArray("a,b,c\r\n1,2,3\r\n4,\"x\"") << QList<int>{2}
+                                                  << "1 line skipped: line 3 is cut off where the file ends";
+        QTest::newRow("quote never closed takes the rest") << QByteArray("a,b\r\n0,1\r\n1,\"2\r\n3,4\r\n") << QList<int>{2}
+                                                           << "1 line skipped: a quoted cell that begins on line 3 is never closed";
+        QTest::newRow("text after quote") << QByteArray("a,b\r\n\"1\"x,2\r\n3,4\r\n") << QList<int>{3}
+                                          << "1 line skipped: line 2 has text after a quoted cell";
+        QTest::newRow("damage and a cut") << QByteArray("a,b\r\n1\r\n2,3\r\n4,5,6\r\n\"7\"8,9\r\n1") << QList<int>{3}
+                                          << "4 lines skipped: line 2 has 1 cell, not 2 (and 2 more lines do not match "
+                                             "the header); line 6 is cut off where the file ends";
+    }
+    void linesNotWholeAreSkipped()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QList<int>, lines);
+        QFETCH(QString, skipped);
+        const logreader::Parsed parsed = logreader::parse(bytes);
+        QVERIFY2(parsed.ok(), qPrintable(parsed.error));
+        QCOMPARE(parsed.table.lines, lines);
+        QCOMPARE(logreader::skippedText(parsed.skipped), skipped);
     }
 
     void tableWrittenWithCsvCellReadsBack()
@@ -190,6 +233,27 @@ private slots:
         for (const runresults::Point& p : r.points)
             marked += r.anticipation(p);
         QCOMPARE(marked, all);
+    }
+
+    void wholeLinesOfADamagedLogCount()
+    {
+        // The known log with its last 20 bytes cut off (into record 7's
+        // line) and the first line of record 3 (shown again later) damaged:
+        // every other line counts as before.
+        QByteArray bytes = knownlog::bytes();
+        bytes.chop(20);
+        const QByteArray record3 = "3,cat,/p/3.jpg,no,none,,,,,no,x";
+        bytes.replace(bytes.indexOf(record3), record3.size(), "3,cat,/p/3.jpg,no");
+        const runresults::Read read = runresults::parseLog(bytes, QStringLiteral("cut.csv"));
+        QVERIFY2(read.ok(), qPrintable(read.error));
+        QCOMPARE(read.log.visits.size(), 9);
+        QCOMPARE(logreader::skippedText(read.log.skipped),
+                 QStringLiteral("2 lines skipped: line 4 has 5 cells, not 12; line 13 is cut off where the file ends"));
+        const Results r = runresults::summarize(read.log, 100);
+        const Results known = runresults::summarize(knownLog(), 100);
+        QCOMPARE(figures(r.all), figures(known.all));
+        QCOMPARE(r.notShown, known.notShown);
+        QCOMPARE(r.shown, known.shown - 1); // record 7, cut off
     }
 
     void emptyLogHasNoFigures()
@@ -290,7 +354,11 @@ private slots:
                                    << name + "its first line does not name a run log's columns.";
         QTest::newRow("no times") << QByteArray("record,shown,response\r\n1,yes,press\r\n")
                                   << name + "it has no column \"reaction_ms\".";
-        QTest::newRow("picture") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << name + "it has no column \"record\".";
+        QTest::newRow("picture") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << name + "it has no run-log header.";
+        QTest::newRow("binary garbage") << QByteArray("\x01\x9c,\xff\r\n\x02\r\n\x7f\x80\x81", 13) << name + "it has no run-log header.";
+        QTest::newRow("a display check's timing")
+            << QByteArray("check_start,method,compositor,refresh_mean_ms\r\n2027-01-04T08:00:00,x,y,16.7\r\n")
+            << name + "it has no run-log header.";
         QTest::newRow("shown") << QByteArray("record,shown,response,reaction_ms\r\n1,yes,press,5\r\n2,maybe,press,5\r\n")
                                << name + "line 3 has \"maybe\" in the column \"shown\".";
         QTest::newRow("time") << QByteArray("record,shown,response,reaction_ms\r\n1,yes,press,0.5\r\n")
@@ -299,8 +367,6 @@ private slots:
                                        << name + "line 2 has \"-5\" in the column \"reaction_ms\".";
         QTest::newRow("beyond any run") << QByteArray("record,shown,response,reaction_ms\r\n1,yes,press,9223372036854775807\r\n")
                                         << name + "line 2 has \"9223372036854775807\" in the column \"reaction_ms\".";
-        QTest::newRow("cut short") << QByteArray("record,shown,response,reaction_ms\r\n1,yes,\"pre")
-                                   << name + "a quoted cell that begins on line 2 is never closed.";
         // Either column could be the one meant.
         QTest::newRow("label twice") << QByteArray("record,label,shown,response,reaction_ms,label\r\n1,a,yes,press,5,b\r\n")
                                      << name + "it has two columns named \"label\".";

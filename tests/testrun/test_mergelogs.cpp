@@ -4,6 +4,7 @@
 #include "support/appfixture.h"
 #include "support/python.h"
 #include "support/testmain.h"
+#include "results/logreader.h"
 #include "results/mergelogs.h"
 #include "testrun/runlog.h"
 
@@ -52,16 +53,75 @@ private slots:
                             "a.csv,2026-12-16T10:15:02.120+01:00,10,\"cat, \"\"tabby\"\"\",/p/a.jpg,yes,press,523,,\r\n"
                             "a.csv,2026-12-16T10:15:02.120+01:00,20,\"two\r\nlines\",/p/b.jpg,no,none,,,\r\n"
                             "b.csv,2026-12-16T11:00:00.000+01:00,30,M\xc3\xb6we,/p/c.jpg,yes,end,,7,lab-pc2\r\n"));
+    }
 
-        // A table merged before goes in again with the logs its lines came
-        // from, and the union does not change.
-        const mergelogs::Merged again = mergelogs::merge({{"all.csv", merged.bytes}, {"b.csv", kSecond}});
-        QVERIFY(again.ok());
-        const QList<QByteArray> lines = again.bytes.split('\n');
-        QCOMPARE(lines[0], QByteArray("log_file,run_start,record,label,file,shown,response,reaction_ms,position,host\r"));
-        QVERIFY(lines[1].startsWith("a.csv,"));
-        QVERIFY(lines[4].startsWith("b.csv,"));
-        QVERIFY(lines[5].startsWith("b.csv,"));
+    // A folder's files that are not run logs, tables merged before and
+    // second logs of a run already taken are passed over, and each is said
+    // by its kind; the runs' lines go in once.
+    void folderPassesOverWhatIsNoLogAndRunsTaken()
+    {
+        const QByteArray timing = "check_start,method,compositor,refresh_mean_ms\r\n2027-01-04T08:00:00.000+01:00,x,y,16.7\r\n";
+        const QByteArray table = mergelogs::merge({{"demo_2026-12-16_101502.csv", kFirst}}).bytes;
+        QVERIFY(!table.isEmpty());
+        const mergelogs::Merged merged = mergelogs::merge({{"demo_2026-12-16_101502.csv", kFirst, true},
+                                                           {"demo_2026-12-16_101502 (1).csv", kFirst, true},
+                                                           {"display-timing-20270104-080000.csv", timing, true},
+                                                           {"merged_results.csv", table, true},
+                                                           // Another list started in the same second.
+                                                           {"other_2026-12-16_101502.csv", kFirst, true},
+                                                           {"z.csv", kSecond, true}});
+        QVERIFY(merged.ok());
+        QCOMPARE(merged.lines, 5);
+        QCOMPARE(merged.taken, QList<bool>({true, false, false, false, true, true}));
+        QCOMPARE(merged.skippedLogs.size(), 3);
+        QCOMPARE(merged.skippedLogs[0].log, 1);
+        QVERIFY(merged.skippedLogs[0].why == mergelogs::Skip::SameRun);
+        QCOMPARE(merged.skippedLogs[0].sameAs, 0);
+        QCOMPARE(merged.skippedLogs[1].log, 2);
+        QVERIFY(merged.skippedLogs[1].why == mergelogs::Skip::NotALog);
+        QCOMPARE(merged.skippedLogs[2].log, 3);
+        QVERIFY(merged.skippedLogs[2].why == mergelogs::Skip::MergedTable);
+        QStringList sources;
+        for (const QStringList& row : logreader::parse(merged.bytes).table.rows)
+            sources << row.first();
+        QCOMPARE(sources, QStringList({"demo_2026-12-16_101502.csv", "demo_2026-12-16_101502.csv",
+                                       "other_2026-12-16_101502.csv", "other_2026-12-16_101502.csv", "z.csv"}));
+        QCOMPARE(merged.bytes.left(merged.bytes.indexOf('\r')),
+                 QByteArray("log_file,run_start,record,label,file,shown,response,reaction_ms,position,host"));
+
+        // A second log of a run is passed over among files chosen too.
+        const mergelogs::Merged chosen = mergelogs::merge({{"a.csv", kFirst}, {"copy.csv", kFirst}});
+        QVERIFY(chosen.ok());
+        QCOMPARE(chosen.lines, 2);
+        QCOMPARE(chosen.skippedLogs.size(), 1);
+        QVERIFY(chosen.skippedLogs[0].why == mergelogs::Skip::SameRun);
+    }
+
+    // A log's lines that are not whole are passed over and counted; its
+    // whole lines are merged.
+    void linesNotWholeAreSkipped_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("a line cut short") << QByteArray(kFirst + "2026,30,c") << "line 5 is cut off where the file ends";
+        QTest::newRow("a line longer than the header")
+            << QByteArray(kFirst + "2026,30,c,/p/c.jpg,yes,press,1,extra\r\n") << "line 5 has 8 cells, not 7";
+        QTest::newRow("a quoted cell never closed") << QByteArray(kFirst + "2026,30,\"open,/p/c.jpg,yes,press,1\r\n")
+                                                    << "a quoted cell that begins on line 5 is never closed";
+    }
+    void linesNotWholeAreSkipped()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, why);
+        QByteArray second = kSecond;
+        second.replace("7,2026", "7,2027"); // a run of its own
+        const mergelogs::Merged merged = mergelogs::merge({{"a.csv", kSecond}, {"bad.csv", bytes}, {"b.csv", second}});
+        QVERIFY(merged.ok());
+        QCOMPARE(merged.lines, 4);
+        QCOMPARE(merged.bytes.count("\r\nbad.csv,"), 2);
+        QCOMPARE(merged.linesSkipped, 1);
+        QCOMPARE(logreader::skippedWhy(merged.skippedLines[1]), why);
+        QVERIFY(!merged.skippedLines[0].any() && !merged.skippedLines[2].any());
     }
 
     void refusesWhatIsNotALog_data()
@@ -75,12 +135,12 @@ private slots:
         QTest::newRow("a key column missing")
             << QByteArray("run_start,record,label,file,shown,reaction_ms\r\nx,1,a,b,yes,5\r\n") << notALog;
         QTest::newRow("empty") << QByteArray() << notALog + ": the file is empty";
-        QTest::newRow("a quoted cell never closed")
-            << QByteArray(kFirst + "2026,30,\"open,/p/c.jpg,yes,press,1\r\n")
-            << notALog + ": a quoted cell that begins on line 5 is never closed";
-        QTest::newRow("a line longer than the header")
-            << QByteArray(kFirst + "2026,30,c,/p/c.jpg,yes,press,1,extra\r\n") << notALog + ": line 5 has 8 cells, not 7";
-        QTest::newRow("a line cut short") << QByteArray(kFirst + "2026,30,c") << notALog + ": line 5 has 3 cells, not 7";
+        QTest::newRow("a display check's timing")
+            << QByteArray("check_start,method,compositor,refresh_mean_ms\r\n2027-01-04T08:00:00.000+01:00,x,y,16.7\r\n")
+            << notALog;
+        // Its lines are in their logs already.
+        QTest::newRow("a merged table") << mergelogs::merge({{"c.csv", kFirst}}).bytes
+                                        << "is a table merged before (it has the column \"log_file\"), not a run log";
         // Either column could be the one meant.
         QTest::newRow("label twice")
             << QByteArray("run_start,record,label,file,shown,response,label\r\nx,1,a,b,yes,press,c\r\n")
@@ -148,13 +208,27 @@ private slots:
             log.runEnded();
         }
         writeAll(QDir(folder).filePath(QStringLiteral("z_other.csv")), kSecond);
+        // What else a results folder comes to hold: a display check's
+        // timing, a table merged before, a log copied.
+        writeAll(QDir(folder).filePath(QStringLiteral("display-timing-20270104-080000.csv")),
+                 "check_start,method,compositor,refresh_mean_ms\r\n2027-01-04T08:00:00.000+01:00,x,y,16.7\r\n");
+        writeAll(QDir(folder).filePath(QStringLiteral("merged_results.csv")), mergelogs::merge({{"b.csv", kSecond}}).bytes);
+        writeAll(QDir(folder).filePath(QStringLiteral("zz_copy.csv")), kSecond);
 
         const QString target = app.path(QStringLiteral("merged.csv"));
         app.dialogs.openAnswers << QStringList{folder};
         app.dialogs.saveAnswers << target;
         app.main().MergeResults1->trigger();
-        QCOMPARE(app.main().statusText(), QStringLiteral("3 lines of 3 run logs merged into %1.").arg(target));
+        QCOMPARE(app.main().statusText(),
+                 QStringLiteral("3 lines of 3 run logs merged into %1; 3 files skipped: display-timing-20270104-080000.csv "
+                                "is not a run log, merged_results.csv is a table merged before, zz_copy.csv repeats the run "
+                                "of z_other.csv.")
+                     .arg(target));
         QCOMPARE(app.dialogs.openRequests.last().directory, folder);
+        // The table is not offered a place among the logs.
+        const QString saveIn = QFileInfo(app.dialogs.saveRequests.last().directory).canonicalFilePath();
+        QVERIFY(!saveIn.isEmpty());
+        QVERIFY2(!(saveIn + '/').startsWith(QFileInfo(folder).canonicalFilePath() + '/'), qPrintable(saveIn));
         QVERIFY(app.dialogs.openRequests.last().multiple && app.dialogs.openRequests.last().orFolder);
         QVERIFY(app.dialogs.unexpected.isEmpty());
 
@@ -224,6 +298,18 @@ print(df["position"].tolist(), df["order_seed"].tolist()[:2], df["participant"].
                  QStringLiteral("2 lines of 1 run log merged into %1.").arg(app.path(QStringLiteral("one.csv"))));
         QCOMPARE(readAll(target), QByteArray("old"));
 
+        // A log cut off inside its last line, chosen: its whole lines, and
+        // the line passed over said.
+        const QString cut = app.path(QStringLiteral("cut.csv"));
+        writeAll(cut, kFirst + "2026-12-16T10:15:02.120+01:00,30,c");
+        app.dialogs.openAnswers << QStringList{cut};
+        app.dialogs.saveAnswers << app.path(QStringLiteral("two.csv"));
+        app.main().MergeResults1->trigger();
+        QCOMPARE(app.main().statusText(),
+                 QStringLiteral("2 lines of 1 run log merged into %1; 1 line skipped: in cut.csv, line 5 is cut off where "
+                                "the file ends.")
+                     .arg(app.path(QStringLiteral("two.csv"))));
+
         // No to overwriting, and Cancel in either dialog: no message.
         app.main().setStatus(QStringLiteral("before"));
         app.dialogs.openAnswers << QStringList{good};
@@ -242,6 +328,39 @@ print(df["position"].tolist(), df["order_seed"].tolist()[:2], df["participant"].
         app.dialogs.openAnswers << QStringList{empty};
         app.main().MergeResults1->trigger();
         QCOMPARE(app.main().statusText(), QStringLiteral("No run logs in %1!").arg(empty));
+        // A folder of a display check's timing only.
+        writeAll(QDir(empty).filePath(QStringLiteral("display-timing-20270104-080000.csv")),
+                 "check_start,method\r\n2027-01-04T08:00:00.000+01:00,x\r\n");
+        app.dialogs.openAnswers << QStringList{empty};
+        app.main().MergeResults1->trigger();
+        QCOMPARE(app.main().statusText(),
+                 QStringLiteral("No run logs in %1! 1 file skipped: display-timing-20270104-080000.csv is not a run log.").arg(empty));
+    }
+
+    // The merged table's folder is never the results folder nor in it,
+    // where the documents folder is missing, or is the results folder.
+    void savedOutsideTheResultsFolder()
+    {
+        QTemporaryDir home;
+        const QByteArray oldHome = qgetenv("HOME");
+        const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
+        const QString homePath = QFileInfo(home.path()).canonicalFilePath();
+        const QString results = home.filePath(QStringLiteral("results"));
+        QVERIFY(QDir().mkpath(results));
+        QCOMPARE(mergelogs::saveFolder(results), homePath); // no Documents
+        QCOMPARE(QFileInfo(mergelogs::saveFolder(home.path())).canonicalFilePath(), QFileInfo(homePath + "/..").canonicalFilePath());
+        const QString documents = home.filePath(QStringLiteral("Documents"));
+        QVERIFY(QDir().mkpath(documents + "/results"));
+        QCOMPARE(mergelogs::saveFolder(results), QFileInfo(documents).canonicalFilePath());
+        QCOMPARE(mergelogs::saveFolder(documents), homePath);
+        QCOMPARE(mergelogs::saveFolder(documents + "/results"), QFileInfo(documents).canonicalFilePath());
+        qputenv("HOME", oldHome);
+        if (oldConfig.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", oldConfig);
     }
 };
 

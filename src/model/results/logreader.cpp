@@ -27,6 +27,40 @@ QStringDecoder utf8Decoder()
 
 } // namespace
 
+void Skipped::addDamaged(int line, const QString& what)
+{
+    if (damaged++ == 0) {
+        firstDamaged = line;
+        firstDamage = what;
+    }
+}
+
+QString skippedWhy(const Skipped& skipped)
+{
+    QStringList why;
+    if (skipped.damaged == 1)
+        why << skipped.firstDamage;
+    else if (skipped.damaged > 1)
+        why << QStringLiteral("%1 (and %2 more %3 the header)")
+                   .arg(skipped.firstDamage)
+                   .arg(skipped.damaged - 1)
+                   .arg(skipped.damaged == 2 ? QStringLiteral("line does not match") : QStringLiteral("lines do not match"));
+    if (skipped.cut > 0)
+        why << QStringLiteral("line %1 is cut off where the file ends").arg(skipped.cut);
+    return why.join(QStringLiteral("; "));
+}
+
+QString skippedText(const Skipped& skipped)
+{
+    if (!skipped.any())
+        return QString();
+    const int n = skipped.count();
+    return QStringLiteral("%1 %2 skipped: %3")
+        .arg(n)
+        .arg(n == 1 ? QStringLiteral("line") : QStringLiteral("lines"))
+        .arg(skippedWhy(skipped));
+}
+
 Reader::Reader(QByteArrayView bytes)
     : decoder_(utf8Decoder())
 {
@@ -78,6 +112,8 @@ Reader::Step Reader::parseRecord()
     const qsizetype end = size_;
     qsizetype i = pos_;
     int line = lineAt_;
+    recordLine_ = lineAt_;
+    endedLine_ = false;
     if (i >= end)
         return atEnd_ ? Step::End : Step::NeedMore;
     // The end of a line at i (LF, CR LF or CR alone): its length, 0 for none,
@@ -108,8 +144,17 @@ Reader::Step Reader::parseRecord()
                     if (!atEnd_)
                         return Step::NeedMore;
                     if (!found) {
-                        error_ = QStringLiteral("a quoted cell that begins on line %1 is never closed").arg(openedOn);
-                        return Step::Failed;
+                        const QString what = QStringLiteral("a quoted cell that begins on line %1 is never closed").arg(openedOn);
+                        if (!headerRead_) {
+                            error_ = what;
+                            return Step::Failed;
+                        }
+                        // The file ends inside the record: cut off within
+                        // its line, or a stray mark took in the lines after.
+                        pos_ = end;
+                        lineAt_ = line;
+                        damage_ = what;
+                        return line == openedOn ? Step::Cut : Step::Damaged;
                     }
                 }
                 i = mark + 1;
@@ -131,11 +176,31 @@ Reader::Step Reader::parseRecord()
             if (ending > 0) {
                 i += ending;
                 ++line;
+                endedLine_ = true;
                 break;
             }
             if (d[i] != ',') {
-                error_ = QStringLiteral("line %1 has text after a quoted cell").arg(line);
-                return Step::Failed;
+                const QString what = QStringLiteral("line %1 has text after a quoted cell").arg(line);
+                if (!headerRead_) {
+                    error_ = what;
+                    return Step::Failed;
+                }
+                // A damaged record: passed over to its line's end.
+                while (i < end && d[i] != '\n' && d[i] != '\r')
+                    ++i;
+                if (i >= end && !atEnd_)
+                    return Step::NeedMore;
+                if (i < end) {
+                    const int after = lineEnd(i);
+                    if (after < 0)
+                        return Step::NeedMore;
+                    i += after;
+                    ++line;
+                }
+                damage_ = what;
+                pos_ = i;
+                lineAt_ = line;
+                return Step::Damaged;
             }
             ++i;
             if (i >= end && !atEnd_)
@@ -170,9 +235,9 @@ Reader::Step Reader::parseRecord()
             return Step::NeedMore;
         i += ending;
         ++line;
+        endedLine_ = true;
         break;
     }
-    recordLine_ = lineAt_;
     pos_ = i;
     lineAt_ = line;
     return Step::Record;
@@ -201,6 +266,14 @@ bool Reader::next()
         }
         if (step == Step::Failed)
             return false;
+        if (step == Step::Cut) {
+            skipped_.cut = recordLine_;
+            continue;
+        }
+        if (step == Step::Damaged) {
+            skipped_.addDamaged(recordLine_, damage_);
+            continue;
+        }
         if (cells_.size() == 1 && cells_.front().size == 0 && !cells_.front().unescaped)
             continue; // an empty line
         if (!headerRead_) {
@@ -211,8 +284,17 @@ bool Reader::next()
             continue;
         }
         if (cellCount() != columns_.size()) {
-            error_ = QStringLiteral("line %1 has %2 cells, not %3").arg(recordLine_).arg(cellCount()).arg(columns_.size());
-            return false;
+            // Fewer cells where the file ends without ending the line: the
+            // rest of the line was cut off.
+            if (!endedLine_ && cellCount() < columns_.size())
+                skipped_.cut = recordLine_;
+            else
+                skipped_.addDamaged(recordLine_, QStringLiteral("line %1 has %2 %3, not %4")
+                                                     .arg(recordLine_)
+                                                     .arg(cellCount())
+                                                     .arg(cellCount() == 1 ? QStringLiteral("cell") : QStringLiteral("cells"))
+                                                     .arg(columns_.size()));
+            continue;
         }
         return true;
     }
@@ -286,6 +368,7 @@ Parsed parse(const QByteArray& bytes)
     }
     parsed.table.columns = reader.columns();
     parsed.error = reader.error();
+    parsed.skipped = reader.skipped();
     return parsed;
 }
 

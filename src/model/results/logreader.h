@@ -18,10 +18,32 @@ class QIODevice;
 // alone (as "CSV (Macintosh)" saves them).
 namespace logreader {
 
+// The lines a reader passed over. The run log writes whole lines only (a
+// write that fails takes its part back), so a run killed mid-write leaves
+// whole lines: a last line that the file's end cuts short comes of a copy
+// cut off, and a line inside the file that does not match the header is
+// damage.
+struct Skipped {
+    int damaged = 0;      // lines inside the file that do not match the header
+    int firstDamaged = 0; // the first of them (1 is the header line)
+    QString firstDamage;  // what is wrong with it ("line 5 has 3 cells, not 7")
+    int cut = 0;          // the line the file ends inside, 0 for none
+    int count() const { return damaged + (cut > 0 ? 1 : 0); }
+    bool any() const { return count() > 0; }
+    void addDamaged(int line, const QString& what);
+};
+
+// What was skipped and why, as a sentence without its full stop ("1 line
+// skipped: line 14 is cut off where the file ends"); empty for nothing.
+QString skippedText(const Skipped& skipped);
+// The same without the count ("line 14 is cut off where the file ends").
+QString skippedWhy(const Skipped& skipped);
+
 // One record at a time, holding no more than the record being read: from
 // bytes in memory, or from a device read in pieces. A leading UTF-8
-// byte-order mark is skipped; every record must have as many cells as the
-// header has columns; a completely empty line is skipped.
+// byte-order mark is skipped; a completely empty line is skipped. A record
+// that does not have as many cells as the header has columns is passed over
+// and counted (skipped()), so that one damaged line costs that line only.
 class Reader {
 public:
     // The bytes must outlive the reader. Bytes that are not UTF-8 are read
@@ -44,14 +66,20 @@ public:
     int line() const { return recordLine_; }
 
     // Empty while the bytes are read; otherwise what is wrong with them, as
-    // a phrase that follows the file's name ("line 3 has 4 cells, not 11").
+    // a phrase that follows the file's name ("line 1 has text after a
+    // quoted cell"). Only the header line, or no bytes at all, make one.
     const QString& error() const { return error_; }
     bool ok() const { return error_.isEmpty(); }
+
+    // The records passed over so far.
+    const Skipped& skipped() const { return skipped_; }
 
 private:
     enum class Step { Record,
                       NeedMore,
                       End,
+                      Damaged, // a line passed over: damage_ says why
+                      Cut,     // the file ends inside the record
                       Failed };
     Step parseRecord();
     bool fill(qsizetype atLeast);
@@ -77,6 +105,9 @@ private:
     QByteArray scratch_;
     int lineAt_ = 1; // the line at pos_
     int recordLine_ = 0;
+    bool endedLine_ = false; // the record read ended with a line end
+    QString damage_;
+    Skipped skipped_;
     QString error_;
 };
 
@@ -101,8 +132,9 @@ struct Table {
 struct Parsed {
     Table table;
     // Empty when the bytes were read; otherwise what is wrong with them, as
-    // a phrase that follows the file's name ("line 3 has 4 cells, not 11").
+    // a phrase that follows the file's name ("the file is empty").
     QString error;
+    Skipped skipped;
     bool ok() const { return error.isEmpty(); }
 };
 

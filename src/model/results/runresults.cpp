@@ -115,6 +115,13 @@ Read readFrom(logreader::Reader& reader, const QString& fileName)
         read.error = notALog(fileName, QStringLiteral("it has two columns named \"%1\"").arg(repeated));
         return read;
     }
+    // A header of none of a log's columns (a table of other figures, bytes
+    // that are not text) is no run log's header at all.
+    if (std::none_of(neededColumns().cbegin(), neededColumns().cend(),
+                     [&columns](const QString& name) { return columns.contains(name); })) {
+        read.error = notALog(fileName, QStringLiteral("it has no run-log header"));
+        return read;
+    }
     for (const QString& name : neededColumns())
         if (!columns.contains(name)) {
             read.error = notALog(fileName, QStringLiteral("it has no column \"%1\"").arg(name));
@@ -184,6 +191,7 @@ Read readFrom(logreader::Reader& reader, const QString& fileName)
         return read;
     }
     read.log.visits.squeeze();
+    read.log.skipped = reader.skipped();
 
     read.log.participant = firstParticipant;
     read.log.start = firstStart;

@@ -36,6 +36,8 @@ struct Log {
     QString start;       // the first run's start as written (ISO 8601)
     int runs = 0;        // different starts in the file (a merged table has several)
     QList<Visit> visits; // in the file's order
+    // Lines passed over as not whole (cut off or damaged); the rest are read.
+    logreader::Skipped skipped;
 };
 
 struct Read {

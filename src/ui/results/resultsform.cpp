@@ -173,6 +173,13 @@ TResultsForm::TResultsForm(Dialogs& dialogs, runresults::Log log, const QString&
     threshold->addWidget(anticipationsValue, 1);
     facts->addRow(QStringLiteral("Possible anticipations under:"), threshold);
     layout->addLayout(facts);
+    // Lines of the log that were not whole, said where the figures begin.
+    if (const QString skipped = logreader::skippedText(log.skipped); !skipped.isEmpty()) {
+        auto* skippedText = new QLabel(skipped + QLatin1Char('.'), this);
+        skippedText->setObjectName(QStringLiteral("skippedText"));
+        skippedText->setWordWrap(true);
+        layout->addWidget(skippedText);
+    }
 
     statsTable = new QTableView(this);
     statsTable->setObjectName(QStringLiteral("statsTable"));
