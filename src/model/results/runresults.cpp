@@ -298,6 +298,7 @@ Results summarize(const Log& log, int thresholdMs)
         p.record = v.record;
         p.label = v.label;
         p.shown = v.shown;
+        p.run = runOf[i];
         if (v.shown) {
             ++results.shown;
             if (v.press && v.ms) {

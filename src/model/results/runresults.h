@@ -84,6 +84,7 @@ struct Point {
     QString label;
     bool shown = false;
     std::optional<qint64> ms; // the press's time; none for a record not answered by a press
+    int run = 0;              // the run's place among the log's runs (0 for the first)
 };
 
 struct Results {
