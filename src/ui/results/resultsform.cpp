@@ -153,8 +153,8 @@ TResultsForm::TResultsForm(Dialogs& dialogs, runresults::Log log, const QString&
     participantValue = value("participantValue", QStringLiteral("Participant:"),
                              log.participant.isEmpty() ? QStringLiteral("(none)") : log.participant);
     QString start = log.start.isEmpty() ? QStringLiteral("(unknown)") : startText(log.start);
-    if (log.runs > 1)
-        start += QStringLiteral(" (first of %1 runs)").arg(log.runs);
+    if (log.runs.size() > 1)
+        start += QStringLiteral(" (first of %1 runs)").arg(log.runs.size());
     startValue = value("startValue", QStringLiteral("Start:"), start);
     shownValue = value("shownValue", QStringLiteral("Records shown:"), QString());
     notShownValue = value("notShownValue", QStringLiteral("Records not shown:"), QString());
