@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QAbstractTableModel>
 #include <QComboBox>
 #include <QSpinBox>
@@ -238,6 +239,11 @@ TResultsForm::TResultsForm(Dialogs& dialogs, runresults::Log log, const QString&
         choice->addWidget(participantChoice);
         choice->addStretch(1);
         facts->addRow(QStringLiteral("Figures for:"), choice);
+        // The runs take room of their own, not the table's or the plot's.
+        const int room = screen() ? screen()->availableGeometry().height() - 80 : height();
+        resize(width(), std::max(height(), std::min(room, height() + runsTable->maximumHeight()
+                                                              + participantChoice->sizeHint().height()
+                                                              + 2 * facts->verticalSpacing())));
     }
     layout->addLayout(facts);
 
