@@ -144,6 +144,8 @@ Read readFrom(logreader::Reader& reader, const QString& fileName)
     QHash<QString, int> runOfCells;
     QHash<QString, int> runOfIdentity;
     QList<Run>& runs = read.log.runs;
+    QStringList lastCells;
+    int lastRun = 0;
     for (bool more = any; more; more = reader.next()) {
         const int line = reader.line();
         const auto cell = [&reader](int c) { return c >= 0 ? reader.cell(c) : QString(); };
@@ -152,25 +154,31 @@ Read readFrom(logreader::Reader& reader, const QString& fileName)
         if (position >= 0)
             if (const auto p = wholeNumber(reader.cell(position)))
                 visit.position = int(std::clamp<qint64>(*p, 0, std::numeric_limits<int>::max()));
-        const QString cells = cell(start) + apart + cell(host) + apart + cell(list) + apart + cell(logFile) + apart
-                              + cell(participant);
-        auto known = runOfCells.constFind(cells);
-        if (known == runOfCells.cend()) {
-            Run run;
-            run.start = cell(start);
-            run.host = cell(host);
-            run.participant = cell(participant);
-            run.list = list >= 0 ? cell(list)
-                                 : listFromFileName(logFile >= 0 ? cell(logFile) : fileName, {run.participant, run.host});
-            const QString identity = run.start + apart + run.host + apart + run.list;
-            auto same = runOfIdentity.constFind(identity);
-            if (same == runOfIdentity.cend()) {
-                same = runOfIdentity.insert(identity, int(runs.size()));
-                runs << run;
+        // Lines of one run follow one another: most are the last line's run.
+        QStringList now = {cell(start), cell(host), cell(list), cell(logFile), cell(participant)};
+        if (now == lastCells) {
+            visit.run = lastRun;
+        } else {
+            const QString cells = now.join(apart);
+            auto known = runOfCells.constFind(cells);
+            if (known == runOfCells.cend()) {
+                Run run;
+                run.start = cell(start);
+                run.host = cell(host);
+                run.participant = cell(participant);
+                run.list = list >= 0 ? cell(list)
+                                     : listFromFileName(logFile >= 0 ? cell(logFile) : fileName, {run.participant, run.host});
+                const QString identity = run.start + apart + run.host + apart + run.list;
+                auto same = runOfIdentity.constFind(identity);
+                if (same == runOfIdentity.cend()) {
+                    same = runOfIdentity.insert(identity, int(runs.size()));
+                    runs << run;
+                }
+                known = runOfCells.insert(cells, *same);
             }
-            known = runOfCells.insert(cells, *same);
+            visit.run = lastRun = *known;
+            lastCells = std::move(now);
         }
-        visit.run = *known;
         visit.record = reader.cell(record);
         visit.label = hold(cell(label));
         const QString shownCell = reader.cell(shown);
