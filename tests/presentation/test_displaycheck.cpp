@@ -153,7 +153,7 @@ private slots:
         }
         // The mean, named and drawn where the ticks put its value.
         const double mean = std::accumulate(intervals.begin(), intervals.end(), 0.0) / double(intervals.size());
-        QVERIFY(recorder.text(QStringLiteral("mean %1 ms").arg(mean, 0, 'f', 3)));
+        QVERIFY(recorder.text(QStringLiteral("dashed line: mean %1 ms").arg(mean, 0, 'f', 3)));
         const double perMs = (tickY.last() - tickY.first()) / (ticks.first().second - ticks.last().second);
         const double meanY = tickY.first() + (ticks.first().second - mean) * perMs;
         int dashed = 0;

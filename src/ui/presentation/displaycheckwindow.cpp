@@ -79,7 +79,8 @@ void paintIntervals(QPainter& painter, const QRect& area, const QList<double>& i
     painter.save();
     painter.fillRect(area, palette.color(QPalette::Base));
     const QFontMetricsF fm(painter.font());
-    const QRect frame = area.adjusted(56, 8, -8, -22);
+    // Room above the frame for the mean's figure, clear of the series.
+    const QRect frame = area.adjusted(56, int(std::ceil(fm.height())) + 2, -8, -22);
     painter.setPen(palette.color(QPalette::Text));
     painter.drawRect(frame);
     if (intervals.isEmpty()) {
@@ -116,8 +117,8 @@ void paintIntervals(QPainter& painter, const QRect& area, const QList<double>& i
         painter.drawLine(QPointF(frame.left(), y(mean)), QPointF(frame.right(), y(mean)));
         painter.restore();
         const QString text = QStringLiteral("mean %1 ms").arg(mean, 0, 'f', 3);
-        const double above = y(mean) - fm.height() - 1 >= frame.top() ? y(mean) - fm.height() - 1 : y(mean) + 1;
-        painter.drawText(QRectF(frame.left(), above, frame.width() - 4, fm.height()), Qt::AlignRight | Qt::AlignVCenter, text);
+        painter.drawText(QRectF(frame.left(), area.top(), frame.width(), frame.top() - area.top()),
+                         Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("dashed line: ") + text);
     }
     QPainterPath path;
     for (qsizetype i = 0; i < intervals.size(); ++i) {
