@@ -1,14 +1,19 @@
 // Tests of the display timing check: frame intervals, refresh period, CSV, window.
 #include "presentation/displaycheck.h"
 #include "presentation/displaycheckwindow.h"
+#include "support/paintrecorder.h"
 #include "support/testmain.h"
 #include "presentation/pictureview.h"
 
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPainter>
+#include <QPalette>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+
+#include <numeric>
 
 using displaycheck::Sample;
 
@@ -97,6 +102,72 @@ private slots:
 
     // The check in its window, through the presenter the run window would
     // get on this display.
+    // The plot's value axis has ticks at even steps between its ends, each
+    // at its value's height, and a dashed line at the intervals' mean.
+    void intervalPlotShowsTicksAndTheMean_data()
+    {
+        QTest::addColumn<QList<double>>("intervals");
+        QList<double> steady;
+        for (int i = 0; i < 60; ++i)
+            steady << 16.667 + (i % 2 ? 0.21 : -0.19);
+        QList<double> missed = steady;
+        missed[20] = 33.33;
+        QList<double> wayland(40, 19.96);
+        QTest::newRow("steady 60 Hz") << steady;
+        QTest::newRow("a missed frame") << missed;
+        QTest::newRow("all alike") << wayland;
+    }
+    void intervalPlotShowsTicksAndTheMean()
+    {
+        QFETCH(QList<double>, intervals);
+        const QRect area(0, 0, 480, 180);
+        PaintRecorder recorder(area.size());
+        {
+            QPainter painter(&recorder);
+            presentation::paintIntervals(painter, area, intervals, QPalette());
+        }
+        // Ticks: the short lines left of the frame, with their numbers.
+        QList<double> tickY;
+        double frameLeft = 0;
+        for (const PaintRecorder::Line& l : std::as_const(recorder.lines))
+            if (l.line.dy() == 0 && qAbs(l.line.dx()) == 4) {
+                tickY << l.line.y1();
+                frameLeft = std::max(l.line.x1(), l.line.x2());
+            }
+        QList<QPair<double, double>> ticks; // (height, value)
+        for (const PaintRecorder::Text& t : std::as_const(recorder.texts))
+            if (t.box.right() <= frameLeft) {
+                bool ok = false;
+                const double v = t.text.toDouble(&ok);
+                QVERIFY2(ok, qPrintable(t.text));
+                ticks << qMakePair(t.box.center().y(), v);
+            }
+        QVERIFY2(ticks.size() >= 3, qPrintable(QString::number(ticks.size())));
+        QCOMPARE(ticks.size(), tickY.size());
+        std::sort(ticks.begin(), ticks.end());
+        std::sort(tickY.begin(), tickY.end());
+        const double step = ticks[0].second - ticks[1].second;
+        QVERIFY(step > 0);
+        for (qsizetype i = 0; i < ticks.size(); ++i) {
+            QVERIFY2(qAbs(ticks[i].first - tickY[i]) < 1.5, qPrintable(QString::number(ticks[i].second)));
+            if (i > 0)
+                QVERIFY(qAbs(ticks[i - 1].second - ticks[i].second - step) < 1e-6);
+        }
+        // The mean, named and drawn where the ticks put its value.
+        const double mean = std::accumulate(intervals.begin(), intervals.end(), 0.0) / double(intervals.size());
+        QVERIFY(recorder.text(QStringLiteral("dashed line: mean %1 ms").arg(mean, 0, 'f', 3)));
+        const double perMs = (tickY.last() - tickY.first()) / (ticks.first().second - ticks.last().second);
+        const double meanY = tickY.first() + (ticks.first().second - mean) * perMs;
+        int dashed = 0;
+        for (const PaintRecorder::Line& l : std::as_const(recorder.lines))
+            if (l.style == Qt::DashLine && l.line.dy() == 0) {
+                ++dashed;
+                QVERIFY2(qAbs(l.line.y1() - meanY) < 1.0, qPrintable(QStringLiteral("%1 for %2").arg(l.line.y1()).arg(meanY)));
+                QVERIFY(qAbs(l.line.dx()) > area.width() / 2);
+            }
+        QCOMPARE(dashed, 1);
+    }
+
     void windowRunsTheCheck()
     {
         QTemporaryDir dir;

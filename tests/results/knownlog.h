@@ -1,6 +1,12 @@
 // Test run log with its results worked out by hand: times, means, SDs, shown records.
 #pragma once
+#include "results/mergelogs.h"
+#include "testrun/runlog.h"
+
 #include <QByteArray>
+#include <QDateTime>
+#include <QStringList>
+#include <QTimeZone>
 
 // A run log with figures worked out by hand. Records 1 to 7 of a run that
 // was restarted on record 4 and ended on record 7:
@@ -39,5 +45,44 @@ inline QByteArray bytes()
 }
 
 inline const char* const kBird = "bird, \"tit\"\r\nblue";
+
+// Three runs merged by Merge Results, each log named as the program names it:
+//   run 1  demo   P07        lab-pc   cat 300, dog 95
+//   run 2  study  P/1\2…     lab-pc   cat 410, dog 88, record 3 not shown
+//   run 3  demo   (none)     lab-pc2  cat 250
+inline const char* const kOddCode = "P/1\\2\u2026";
+
+struct MergedRun {
+    QString list;
+    QString participant;
+    QString host;
+    QDateTime start;
+    QList<QStringList> records; // record, label, shown, response, reaction_ms
+};
+
+inline QList<MergedRun> threeRuns()
+{
+    const QTimeZone zone(3600);
+    return {{QStringLiteral("demo"), QStringLiteral("P07"), QStringLiteral("lab-pc"), QDateTime(QDate(2026, 12, 16), QTime(10, 15, 2, 120), zone), {{"1", "cat", "yes", "press", "300"}, {"2", "dog", "yes", "press", "95"}}},
+            {QStringLiteral("study"), QString::fromUtf8(kOddCode), QStringLiteral("lab-pc"), QDateTime(QDate(2026, 12, 17), QTime(9, 0, 0, 5), zone), {{"1", "cat", "yes", "press", "410"}, {"2", "dog", "yes", "press", "88"}, {"3", "cat", "no", "none", ""}}},
+            {QStringLiteral("demo"), QString(), QStringLiteral("lab-pc2"), QDateTime(QDate(2026, 12, 18), QTime(14, 30, 0, 0), zone), {{"1", "cat", "yes", "press", "250"}}}};
+}
+
+// The merged table of threeRuns().
+inline QByteArray mergedThreeRuns()
+{
+    QList<mergelogs::Log> logs;
+    for (const MergedRun& run : threeRuns()) {
+        QByteArray bytes = "run_start,record,label,file,shown,response,reaction_ms,host,participant\r\n";
+        const QString start = runlog::isoTime(run.start);
+        for (const QStringList& r : run.records)
+            bytes += runlog::row({start, r[0], r[1], QStringLiteral("/p/%1.jpg").arg(r[0]), r[2], r[3], r[4], run.host,
+                                  run.participant});
+        logs << mergelogs::Log{runlog::fileName(QStringLiteral("/lists/%1.csv").arg(run.list), run.start, 1, run.host,
+                                                run.participant),
+                               bytes};
+    }
+    return mergelogs::merge(logs).bytes;
+}
 
 } // namespace knownlog

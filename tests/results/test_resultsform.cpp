@@ -13,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
 #include <QImage>
@@ -22,6 +23,7 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
@@ -120,6 +122,9 @@ private slots:
         QCOMPARE(form.notShownValue->text(), QStringLiteral("1"));
         QCOMPARE(form.thresholdSpin->value(), 100);
         QCOMPARE(form.anticipationsValue->text(), QStringLiteral("1 response"));
+        // A single run has no runs to list or choose from.
+        QVERIFY(!form.runsTable && !form.participantChoice);
+        QVERIFY(!form.findChild<QComboBox*>());
 
         const QTableView& table = *form.statsTable;
         QCOMPARE(table.model()->rowCount(), 4);
@@ -173,6 +178,70 @@ private slots:
         QCOMPARE(title, QStringLiteral("Flickmarrow results: demo_2026-12-16_101502.csv"));
         fills.sort();
         QCOMPARE(fills, QStringList({"#1f5ca0", "#1f5ca0", "#1f5ca0", "#c81e1e", "#c81e1e"}));
+    }
+
+    // A merged table shows the runs it holds, and its figures are those of
+    // every run or of one participant's, as chosen.
+    void mergedTableShowsItsRunsAndEachParticipant()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("merged_results.csv"));
+        writeFile(path, knownlog::mergedThreeRuns());
+        ScriptedDialogs dialogs;
+        QWidget main;
+        QCOMPARE(resultscommands::show(&main, dialogs, path), QString());
+        TResultsForm& form = *windows(main).first();
+        const QString odd = QString::fromUtf8(knownlog::kOddCode);
+        QCOMPARE(form.listValue->text(), QStringLiteral("demo, study"));
+        QCOMPARE(form.participantValue->text(), QStringLiteral("P07, %1, (none)").arg(odd));
+        QCOMPARE(form.startValue->text(), QStringLiteral("2026-12-16 10:15:02 (first of 3 runs)"));
+
+        QVERIFY(form.runsTable && form.participantChoice);
+        QCOMPARE(tableRow(*form.runsTable, 0), QStringList({"1", "2026-12-16 10:15:02", "demo", "P07", "lab-pc", "2", "2"}));
+        QCOMPARE(tableRow(*form.runsTable, 1), QStringList({"2", "2026-12-17 09:00:00", "study", odd, "lab-pc", "2", "2"}));
+        QCOMPARE(tableRow(*form.runsTable, 2), QStringList({"3", "2026-12-18 14:30:00", "demo", "(none)", "lab-pc2", "1", "1"}));
+        QStringList choices;
+        for (int i = 0; i < form.participantChoice->count(); ++i)
+            choices << form.participantChoice->itemText(i);
+        QCOMPARE(choices, QStringList({"All participants (3 runs)", "P07 (1 run)", odd + " (1 run)", "(none) (1 run)"}));
+
+        // All runs: every press under its label.
+        const QTableView& table = *form.statsTable;
+        QCOMPARE(table.model()->rowCount(), 3);
+        QCOMPARE(tableRow(table, 0).mid(0, 4), QStringList({"cat", "3", "320.0", "300.0"}));
+        QCOMPARE(tableRow(table, 1).mid(0, 4), QStringList({"dog", "2", "91.5", "91.5"}));
+        QCOMPARE(form.shownValue->text(), QStringLiteral("5"));
+        QCOMPARE(form.notShownValue->text(), QStringLiteral("1"));
+        QCOMPARE(form.anticipationsValue->text(), QStringLiteral("2 responses"));
+
+        // One participant: the table, the counts and the plot are theirs; the
+        // threshold still recounts them.
+        form.participantChoice->setCurrentIndex(2);
+        QCOMPARE(tableRow(table, 0), QStringList({"cat", "1", "410.0", "410.0", "", "410", "410", "0"}));
+        QCOMPARE(tableRow(table, 2), QStringList({"All labels", "2", "249.0", "249.0", "227.7", "88", "410", "1"}));
+        QCOMPARE(form.shownValue->text(), QStringLiteral("2"));
+        QCOMPARE(form.notShownValue->text(), QStringLiteral("1"));
+        QCOMPARE(form.results().points.size(), 3);
+        form.thresholdSpin->setValue(500);
+        QCOMPARE(tableRow(table, 2).last(), QStringLiteral("2"));
+        form.participantChoice->setCurrentIndex(3);
+        QCOMPARE(table.model()->rowCount(), 2);
+        QCOMPARE(tableRow(table, 1), QStringList({"All labels", "1", "250.0", "250.0", "", "250", "250", "1"}));
+        QCOMPARE(form.results().thresholdMs, 500);
+
+        // Saved under the participant's name; the plot holds their presses only.
+        form.participantChoice->setCurrentIndex(1);
+        dialogs.saveAnswers << dir.filePath(QStringLiteral("p07"));
+        QVERIFY(form.savePlotSvg());
+        QCOMPARE(dialogs.saveRequests.last().fileName, QStringLiteral("merged_results_P07_plot.svg"));
+        QString title;
+        QString error;
+        QStringList fills = circleFills(readAll(dir.filePath(QStringLiteral("p07.svg"))), &title, &error);
+        QCOMPARE(error, QString());
+        QCOMPARE(title, QStringLiteral("Flickmarrow results: merged_results.csv, participant P07"));
+        fills.sort();
+        QCOMPARE(fills, QStringList({"#c81e1e", "#c81e1e"}));
+        QCOMPARE(readAll(path), knownlog::mergedThreeRuns());
     }
 
     void exportsWriteFilesThatReadBack()

@@ -185,7 +185,7 @@ private slots:
         QCOMPARE(log.list, QStringLiteral("demo"));
         QCOMPARE(log.participant, QString());
         QCOMPARE(log.start, QStringLiteral("2026-12-16T10:15:02.120+01:00"));
-        QCOMPARE(log.runs, 1);
+        QCOMPARE(log.runs.size(), 1);
         QCOMPARE(log.visits.size(), 11);
 
         const Results r = runresults::summarize(log, 100);
@@ -271,6 +271,85 @@ private slots:
         QVERIFY(!r.all.mean && !r.all.median && !r.all.sd && !r.all.min && !r.all.max);
         QCOMPARE(runresults::statsCsv(r), QByteArray("label,n,mean_ms,median_ms,sd_ms,min_ms,max_ms,anticipations,"
                                                      "threshold_ms\r\n(all),0,,,,,,0,100\r\n"));
+    }
+
+    // A merged table holds its runs apart: each with its list, participant
+    // and computer, its records counted within it, its points in its place.
+    void mergedTableHoldsItsRuns()
+    {
+        const runresults::Read read = runresults::parseLog(knownlog::mergedThreeRuns(), QStringLiteral("merged_results.csv"));
+        QVERIFY2(read.ok(), qPrintable(read.error));
+        const runresults::Log& log = read.log;
+        const QList<knownlog::MergedRun> made = knownlog::threeRuns();
+        QCOMPARE(log.runs.size(), made.size());
+        for (qsizetype r = 0; r < made.size(); ++r) {
+            QCOMPARE(log.runs[r].start, runlog::isoTime(made[r].start));
+            QCOMPARE(log.runs[r].list, made[r].list);
+            QCOMPARE(log.runs[r].participant, made[r].participant);
+            QCOMPARE(log.runs[r].host, made[r].host);
+        }
+        QCOMPARE(log.lists(), QStringList({"demo", "study"}));
+        QCOMPARE(log.participants(), QStringList({"P07", QString::fromUtf8(knownlog::kOddCode), QString()}));
+
+        const Results all = runresults::summarize(log, 100);
+        QList<int> runs;
+        for (const runresults::Point& p : all.points)
+            runs << p.run;
+        QCOMPARE(runs, QList<int>({0, 0, 1, 1, 1, 2}));
+        // 88 95 250 300 410, the two under 100 from two participants.
+        QCOMPARE(figures(all.all).mid(0, 4), QStringList({"(all)", "5", "228.600", "250.000"}));
+        QCOMPARE(figures(all.all).mid(5), QStringList({"88", "410", "2"}));
+        QCOMPARE(all.notShown, 1);
+
+        // One participant's runs only; the code without one is a choice too.
+        const Results p07 = runresults::summarize(log, 100, QStringLiteral("P07"));
+        QCOMPARE(p07.shown, 2);
+        QCOMPARE(figures(p07.labels[0]), QStringList({"cat", "1", "300.000", "300.000", "-", "300", "300", "0"}));
+        QCOMPARE(figures(p07.labels[1]), QStringList({"dog", "1", "95.000", "95.000", "-", "95", "95", "1"}));
+        const Results odd = runresults::summarize(log, 100, QString::fromUtf8(knownlog::kOddCode));
+        QCOMPARE(figures(odd.all), QStringList({"(all)", "2", "249.000", "249.000", "227.688", "88", "410", "1"}));
+        QCOMPARE(odd.notShown, 1);
+        const Results none = runresults::summarize(log, 100, QString());
+        QCOMPARE(figures(none.all), QStringList({"(all)", "1", "250.000", "250.000", "-", "250", "250", "0"}));
+        QCOMPARE(none.points.value(0).run, 2);
+        QCOMPARE(runresults::summarize(log, 100, QStringLiteral("P99")).points.size(), 0);
+    }
+
+    // A run is its start, its computer and its list: the same second on two
+    // computers or with two lists is two runs; one run's lines in two files
+    // (a copy merged in) are one, each record counted once.
+    void runsAreToldApartByStartComputerAndList_data()
+    {
+        QTest::addColumn<QStringList>("hosts");
+        QTest::addColumn<QStringList>("logFiles");
+        QTest::addColumn<int>("runs");
+        QTest::addColumn<int>("records");
+        QTest::newRow("two computers") << QStringList{"lab-pc", "lab-pc2"}
+                                       << QStringList{"demo_lab-pc_2026-12-16_101502.csv", "demo_lab-pc2_2026-12-16_101502.csv"}
+                                       << 2 << 4;
+        QTest::newRow("two lists") << QStringList{"lab-pc", "lab-pc"}
+                                   << QStringList{"demo_lab-pc_2026-12-16_101502.csv", "study_lab-pc_2026-12-16_101502.csv"}
+                                   << 2 << 4;
+        QTest::newRow("a copy of one run") << QStringList{"lab-pc", "lab-pc"}
+                                           << QStringList{"demo_lab-pc_2026-12-16_101502.csv", "demo_lab-pc_2026-12-16_101502.csv"}
+                                           << 1 << 2;
+    }
+    void runsAreToldApartByStartComputerAndList()
+    {
+        QFETCH(QStringList, hosts);
+        QFETCH(QStringList, logFiles);
+        QFETCH(int, runs);
+        QFETCH(int, records);
+        QByteArray bytes = "log_file,run_start,record,label,file,shown,response,reaction_ms,host\r\n";
+        for (qsizetype f = 0; f < logFiles.size(); ++f)
+            for (const char* record : {"1", "2"})
+                bytes += runlog::row({logFiles[f], QStringLiteral("2026-12-16T10:15:02.120+01:00"), QString::fromLatin1(record),
+                                      QStringLiteral("a"), QStringLiteral("/p/x.jpg"), QStringLiteral("yes"),
+                                      QStringLiteral("press"), QStringLiteral("300"), hosts[f]});
+        const runresults::Read read = runresults::parseLog(bytes, QStringLiteral("merged_results.csv"));
+        QVERIFY2(read.ok(), qPrintable(read.error));
+        QCOMPARE(read.log.runs.size(), runs);
+        QCOMPARE(runresults::summarize(read.log, 100).all.n, records);
     }
 
     void newerColumnsAreReadByName()

@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
-#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -140,31 +139,53 @@ Read readFrom(logreader::Reader& reader, const QString& fileName)
     const int host = column("host");
     const int logFile = column("log_file");
 
-    // Labels and runs repeat from line to line: each is held once.
+    // Labels repeat from line to line: each is held once.
     QHash<QString, QString> held;
     const auto hold = [&held](const QString& text) {
         const auto found = held.constFind(text);
         return found != held.cend() ? *found : *held.insert(text, text);
     };
-    QSet<QString> starts;
-    QString firstParticipant, firstStart, firstList, firstLogFile, firstHost;
-    bool first = true;
+    // Each line's run: the cells that decide it, as they stand, lead to the
+    // run, so the list's name is worked out once for each.
+    const QChar apart(0x1f);
+    QHash<QString, int> runOfCells;
+    QHash<QString, int> runOfIdentity;
+    QList<Run>& runs = read.log.runs;
+    QStringList lastCells;
+    int lastRun = 0;
     for (bool more = any; more; more = reader.next()) {
         const int line = reader.line();
         const auto cell = [&reader](int c) { return c >= 0 ? reader.cell(c) : QString(); };
-        if (first) {
-            firstParticipant = cell(participant);
-            firstStart = cell(start);
-            firstList = cell(list);
-            firstLogFile = cell(logFile);
-            firstHost = cell(host);
-        }
         Visit visit;
         visit.position = int(read.log.visits.size()) + 1;
         if (position >= 0)
             if (const auto p = wholeNumber(reader.cell(position)))
                 visit.position = int(std::clamp<qint64>(*p, 0, std::numeric_limits<int>::max()));
-        visit.run = hold(cell(start));
+        // Lines of one run follow one another: most are the last line's run.
+        QStringList now = {cell(start), cell(host), cell(list), cell(logFile), cell(participant)};
+        if (now == lastCells) {
+            visit.run = lastRun;
+        } else {
+            const QString cells = now.join(apart);
+            auto known = runOfCells.constFind(cells);
+            if (known == runOfCells.cend()) {
+                Run run;
+                run.start = cell(start);
+                run.host = cell(host);
+                run.participant = cell(participant);
+                run.list = list >= 0 ? cell(list)
+                                     : listFromFileName(logFile >= 0 ? cell(logFile) : fileName, {run.participant, run.host});
+                const QString identity = run.start + apart + run.host + apart + run.list;
+                auto same = runOfIdentity.constFind(identity);
+                if (same == runOfIdentity.cend()) {
+                    same = runOfIdentity.insert(identity, int(runs.size()));
+                    runs << run;
+                }
+                known = runOfCells.insert(cells, *same);
+            }
+            visit.run = lastRun = *known;
+            lastCells = std::move(now);
+        }
         visit.record = reader.cell(record);
         visit.label = hold(cell(label));
         const QString shownCell = reader.cell(shown);
@@ -182,9 +203,7 @@ Read readFrom(logreader::Reader& reader, const QString& fileName)
                 return read;
             }
         }
-        starts.insert(visit.run);
         read.log.visits << visit;
-        first = false;
     }
     if (!reader.ok()) {
         read.error = notALog(fileName, reader.error());
@@ -193,13 +212,13 @@ Read readFrom(logreader::Reader& reader, const QString& fileName)
     read.log.visits.squeeze();
     read.log.skipped = reader.skipped();
 
-    read.log.participant = firstParticipant;
-    read.log.start = firstStart;
-    read.log.runs = int(starts.size());
-    if (list >= 0 && !first)
-        read.log.list = firstList;
-    else
-        read.log.list = listFromFileName(logFile >= 0 && !first ? firstLogFile : fileName, {firstParticipant, firstHost});
+    if (runs.isEmpty()) {
+        read.log.list = listFromFileName(fileName);
+        return read;
+    }
+    read.log.participant = runs.first().participant;
+    read.log.start = runs.first().start;
+    read.log.list = runs.first().list;
     return read;
 }
 
@@ -268,22 +287,38 @@ Stats stats(const QString& label, const QList<qint64>& times, int thresholdMs)
     return s;
 }
 
-Results summarize(const Log& log, int thresholdMs)
+QStringList Log::lists() const
+{
+    QStringList found;
+    for (const Run& run : runs)
+        if (!found.contains(run.list))
+            found << run.list;
+    return found;
+}
+
+QStringList Log::participants() const
+{
+    QStringList found;
+    for (const Run& run : runs)
+        if (!found.contains(run.participant))
+            found << run.participant;
+    return found;
+}
+
+Results summarize(const Log& log, int thresholdMs, const std::optional<QString>& participant)
 {
     Results results;
     results.thresholdMs = thresholdMs;
-    // The last line of each record in each run; runs by their first line's place.
-    QHash<QString, int> runOrder;
+    QList<bool> counted(log.runs.size(), true);
+    if (participant)
+        for (qsizetype r = 0; r < log.runs.size(); ++r)
+            counted[r] = log.runs[r].participant == *participant;
+    // The last line of each record in each run.
     QHash<QPair<int, QString>, qsizetype> last;
-    QList<int> runOf(log.visits.size());
     for (qsizetype i = 0; i < log.visits.size(); ++i) {
         const Visit& v = log.visits[i];
-        auto known = runOrder.constFind(v.run);
-        if (known == runOrder.cend())
-            known = runOrder.insert(v.run, int(runOrder.size()));
-        const int run = *known;
-        runOf[i] = run;
-        last.insert({run, v.record}, i);
+        if (counted.value(v.run, true))
+            last.insert({v.run, v.record}, i);
     }
     QList<qsizetype> kept;
     kept.reserve(last.size());
@@ -291,7 +326,9 @@ Results summarize(const Log& log, int thresholdMs)
         kept << it.value();
     last.clear();
     std::sort(kept.begin(), kept.end(), [&](qsizetype a, qsizetype b) {
-        return std::tie(runOf[a], log.visits[a].position, a) < std::tie(runOf[b], log.visits[b].position, b);
+        const Visit& va = log.visits[a];
+        const Visit& vb = log.visits[b];
+        return std::tie(va.run, va.position, a) < std::tie(vb.run, vb.position, b);
     });
 
     QHash<QString, qsizetype> labelIndex;
@@ -306,6 +343,7 @@ Results summarize(const Log& log, int thresholdMs)
         p.record = v.record;
         p.label = v.label;
         p.shown = v.shown;
+        p.run = v.run;
         if (v.shown) {
             ++results.shown;
             if (v.press && v.ms) {

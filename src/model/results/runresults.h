@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -21,7 +22,7 @@ inline constexpr int kDefaultThresholdMs = 100;
 // One line of the log.
 struct Visit {
     int position = 0; // presentation order: the `position` column, or the line's order
-    QString run;      // the run it belongs to (`run_start`)
+    int run = 0;      // the run it belongs to: its place in Log::runs
     QString record;   // the record's number as written
     QString label;
     bool shown = false;
@@ -29,15 +30,30 @@ struct Visit {
     std::optional<qint64> ms; // `reaction_ms`
 };
 
+// One run of a log: a merged table holds several. A run is its start, its
+// computer and its list together, so that two computers starting in the same
+// second, or one computer's runs of two lists, stay apart.
+struct Run {
+    QString start;       // `run_start` as written (ISO 8601)
+    QString host;        // `host`; empty when the log has none
+    QString list;        // the list the run presented
+    QString participant; // its first line's; empty when none was given
+};
+
 struct Log {
     QString fileName;    // the file's own name
-    QString list;        // the list the run presented
-    QString participant; // empty when the log has none
+    QString list;        // the list the (first) run presented
+    QString participant; // the first line's; empty when the log has none
     QString start;       // the first run's start as written (ISO 8601)
-    int runs = 0;        // different starts in the file (a merged table has several)
+    QList<Run> runs;     // in order of their first lines (a merged table has several)
     QList<Visit> visits; // in the file's order
     // Lines passed over as not whole (cut off or damaged); the rest are read.
     logreader::Skipped skipped;
+
+    // The different lists and participant codes of the runs, in the runs'
+    // order; a run without a participant code gives an empty one.
+    QStringList lists() const;
+    QStringList participants() const;
 };
 
 struct Read {
@@ -86,6 +102,7 @@ struct Point {
     QString label;
     bool shown = false;
     std::optional<qint64> ms; // the press's time; none for a record not answered by a press
+    int run = 0;              // the run's place among the log's runs (0 for the first)
 };
 
 struct Results {
@@ -105,11 +122,14 @@ struct Results {
     bool anticipation(const Point& p) const { return p.ms && *p.ms < thresholdMs; }
 };
 
-// Each record counts once, with its last presentation: after Restart a
-// record shown again is counted as the table keeps it, with the later time.
-// Its time counts when the picture was shown and the subject pressed.
-// Takes time in proportion to the log's lines (and their sorting).
-Results summarize(const Log& log, int thresholdMs);
+// Each record counts once in each run, with its last presentation: after
+// Restart a record shown again is counted as the table keeps it, with the
+// later time. Its time counts when the picture was shown and the subject
+// pressed. Runs follow one another in the order of Log::runs. With
+// `participant`, only the runs of that participant code count (an empty code:
+// the runs without one). Takes time in proportion to the log's lines (and
+// their sorting).
+Results summarize(const Log& log, int thresholdMs, const std::optional<QString>& participant = std::nullopt);
 
 // The same results counted under another threshold, in time that grows
 // with the number of labels only.

@@ -7,6 +7,7 @@
 #include "testrun/runlog.h"
 
 #include <QDir>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -19,6 +20,8 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
+#include <numeric>
 
 namespace presentation {
 
@@ -55,15 +58,39 @@ void IntervalPlot::setIntervals(const QList<double>& intervalsMs)
 void IntervalPlot::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), palette().color(QPalette::Base));
-    const QRect frame = rect().adjusted(56, 8, -8, -22);
-    painter.setPen(palette().color(QPalette::Text));
+    paintIntervals(painter, rect(), intervals_, palette());
+}
+
+namespace {
+// A tick step of 1, 2 or 5 times a power of ten, about `span / ticks`.
+double tickStep(double span, int ticks)
+{
+    const double rough = span / ticks;
+    const double power = std::pow(10.0, std::floor(std::log10(rough)));
+    for (const double factor : {1.0, 2.0, 5.0})
+        if (factor * power >= rough)
+            return factor * power;
+    return 10 * power;
+}
+} // namespace
+
+void paintIntervals(QPainter& painter, const QRect& area, const QList<double>& intervals, const QPalette& palette)
+{
+    painter.save();
+    painter.fillRect(area, palette.color(QPalette::Base));
+    const QFontMetricsF fm(painter.font());
+    // Room above the frame for the mean's figure, clear of the series.
+    const QRect frame = area.adjusted(56, int(std::ceil(fm.height())) + 2, -8, -22);
+    painter.setPen(palette.color(QPalette::Text));
     painter.drawRect(frame);
-    if (intervals_.isEmpty())
+    if (intervals.isEmpty()) {
+        painter.restore();
         return;
-    QList<double> sorted = intervals_;
+    }
+    QList<double> sorted = intervals;
     std::sort(sorted.begin(), sorted.end());
     const double median = sorted[sorted.size() / 2];
+    const double mean = std::accumulate(sorted.begin(), sorted.end(), 0.0) / double(sorted.size());
     // A scale with some room, so that a steady series is a flat line rather
     // than noise blown up to the full height; a stall of the machine is cut
     // at the top instead of flattening everything else.
@@ -71,23 +98,40 @@ void IntervalPlot::paintEvent(QPaintEvent*)
     const double bottom = std::max(0.0, sorted.first() - 0.5);
     const auto y = [&](double v) { return frame.bottom() - (v - bottom) / (top - bottom) * frame.height(); };
     const auto x = [&](qsizetype i) {
-        return frame.left() + (intervals_.size() > 1 ? double(i) / double(intervals_.size() - 1) : 0.5) * frame.width();
+        return frame.left() + (intervals.size() > 1 ? double(i) / double(intervals.size() - 1) : 0.5) * frame.width();
     };
-    painter.drawText(QRect(0, frame.top() - 6, 52, 14), Qt::AlignRight, QString::number(top, 'f', 1));
-    painter.drawText(QRect(0, frame.bottom() - 8, 52, 14), Qt::AlignRight, QString::number(bottom, 'f', 1));
+    // Ticks as many as the height has room for, with as many decimals as their step needs.
+    const int ticks = std::clamp(int(frame.height() / (fm.height() * 1.5)), 2, 8);
+    const double step = tickStep(top - bottom, ticks);
+    const int decimals = std::clamp(int(std::ceil(-std::log10(step) - 1e-9)), 0, 3);
+    for (double v = std::ceil(bottom / step) * step; v <= top + step * 1e-6; v += step) {
+        painter.drawLine(QPointF(frame.left() - 4, y(v)), QPointF(frame.left(), y(v)));
+        painter.drawText(QRectF(area.left(), y(v) - fm.height() / 2, frame.left() - area.left() - 6, fm.height()),
+                         Qt::AlignRight | Qt::AlignVCenter, QString::number(v, 'f', decimals));
+    }
     painter.drawText(QRect(frame.left(), frame.bottom() + 4, frame.width(), 16), Qt::AlignCenter,
                      QStringLiteral("frame interval (ms), frame by frame"));
+    if (mean <= top) {
+        painter.save();
+        painter.setPen(QPen(palette.color(QPalette::Text), 1, Qt::DashLine));
+        painter.drawLine(QPointF(frame.left(), y(mean)), QPointF(frame.right(), y(mean)));
+        painter.restore();
+        const QString text = QStringLiteral("mean %1 ms").arg(mean, 0, 'f', 3);
+        painter.drawText(QRectF(frame.left(), area.top(), frame.width(), frame.top() - area.top()),
+                         Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("dashed line: ") + text);
+    }
     QPainterPath path;
-    for (qsizetype i = 0; i < intervals_.size(); ++i) {
-        const QPointF p(x(i), y(std::min(intervals_[i], top)));
+    for (qsizetype i = 0; i < intervals.size(); ++i) {
+        const QPointF p(x(i), y(std::min(intervals[i], top)));
         if (i == 0)
             path.moveTo(p);
         else
             path.lineTo(p);
     }
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(palette().color(QPalette::Highlight), 1.5));
+    painter.setPen(QPen(palette.color(QPalette::Highlight), 1.5));
     painter.drawPath(path);
+    painter.restore();
 }
 
 DisplayCheckWindow::DisplayCheckWindow(const QString& folder, int frames, QWidget* parent)

@@ -10,6 +10,8 @@
 
 class PictureView;
 class QLabel;
+class QPainter;
+class QPalette;
 class QPushButton;
 class QStackedLayout;
 class QTimer;
@@ -30,6 +32,10 @@ protected:
 private:
     QList<double> intervals_;
 };
+
+// The plot of frame intervals into `area`: the intervals frame by frame, a
+// value axis with ticks and a dashed line at their mean.
+void paintIntervals(QPainter& painter, const QRect& area, const QList<double>& intervalsMs, const QPalette& palette);
 
 // Run > "Check Display Timing...": a window of the run window's kind (the
 // same picture area and presenter, maximised) presents a series of frames,

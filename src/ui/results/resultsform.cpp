@@ -1,10 +1,11 @@
-// The "Results" window: one run log's facts, times per label, plot and threshold.
+// The "Results" window: a run log's facts, times per label, plot and threshold; a merged table's runs.
 #include "results/resultsform.h"
 
 #include "common/allocator.h"
 #include "common/dialogs.h"
 #include "results/resultsexport.h"
 #include "results/resultsplot.h"
+#include "testrun/participant.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -16,9 +17,12 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QAbstractTableModel>
+#include <QComboBox>
 #include <QSpinBox>
 #include <QTableView>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -99,6 +103,10 @@ public:
         return section < 7 ? QString::fromLatin1(names[section]) : QStringLiteral("Under %1 ms").arg(results_.thresholdMs);
     }
 
+    // Around a change of the results it shows.
+    void resultsChanging() { beginResetModel(); }
+    void resultsChanged() { endResetModel(); }
+
     // The threshold's column and header after a recount.
     void thresholdChanged()
     {
@@ -134,7 +142,10 @@ TResultsForm::TResultsForm(Dialogs& dialogs, runresults::Log log, const QString&
     : QWidget(parent, Qt::Window), dialogs_(dialogs), fileName_(log.fileName), path_(path),
       results_(runresults::summarize(log, runresults::kDefaultThresholdMs))
 {
-    // The figures hold what the window shows; the log's lines go now.
+    const bool several = log.runs.size() > 1;
+    // The figures hold what a single run's window shows: its lines go now.
+    if (several)
+        log_ = log;
     log.visits = {};
     setObjectName(QStringLiteral("ResultsForm"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -150,12 +161,17 @@ TResultsForm::TResultsForm(Dialogs& dialogs, runresults::Log log, const QString&
         facts->addRow(caption, label);
         return label;
     };
-    listValue = value("listValue", QStringLiteral("List:"), log.list);
-    participantValue = value("participantValue", QStringLiteral("Participant:"),
-                             log.participant.isEmpty() ? QStringLiteral("(none)") : log.participant);
+    const auto participantText = [](const QString& code) { return code.isEmpty() ? QStringLiteral("(none)") : code; };
+    QStringList participants;
+    for (const QString& code : log.participants())
+        participants << participantText(code);
+    listValue = value("listValue", several ? QStringLiteral("Lists:") : QStringLiteral("List:"),
+                      several ? log.lists().join(QStringLiteral(", ")) : log.list);
+    participantValue = value("participantValue", several ? QStringLiteral("Participants:") : QStringLiteral("Participant:"),
+                             several ? participants.join(QStringLiteral(", ")) : participantText(log.participant));
     QString start = log.start.isEmpty() ? QStringLiteral("(unknown)") : startText(log.start);
-    if (log.runs > 1)
-        start += QStringLiteral(" (first of %1 runs)").arg(log.runs);
+    if (log.runs.size() > 1)
+        start += QStringLiteral(" (first of %1 runs)").arg(log.runs.size());
     startValue = value("startValue", QStringLiteral("Start:"), start);
     shownValue = value("shownValue", QStringLiteral("Records shown:"), QString());
     notShownValue = value("notShownValue", QStringLiteral("Records not shown:"), QString());
@@ -172,6 +188,64 @@ TResultsForm::TResultsForm(Dialogs& dialogs, runresults::Log log, const QString&
     threshold->addWidget(thresholdSpin);
     threshold->addWidget(anticipationsValue, 1);
     facts->addRow(QStringLiteral("Possible anticipations under:"), threshold);
+    if (several) {
+        runsTable = new QTableWidget(int(log.runs.size()), 7, this);
+        runsTable->setObjectName(QStringLiteral("runsTable"));
+        runsTable->setHorizontalHeaderLabels({QStringLiteral("Run"), QStringLiteral("Start"), QStringLiteral("List"),
+                                              QStringLiteral("Participant"), QStringLiteral("Computer"),
+                                              QStringLiteral("Shown"), QStringLiteral("Responses")});
+        QList<int> shown(log.runs.size()), responses(log.runs.size());
+        for (const runresults::Point& p : results_.points) {
+            shown[p.run] += p.shown;
+            responses[p.run] += p.ms.has_value();
+        }
+        for (int r = 0; r < runsTable->rowCount(); ++r) {
+            const runresults::Run& run = log.runs[r];
+            const QStringList cells = {QString::number(r + 1),
+                                       run.start.isEmpty() ? QStringLiteral("(unknown)") : startText(run.start),
+                                       run.list,
+                                       participantText(run.participant),
+                                       run.host,
+                                       QString::number(shown[r]),
+                                       QString::number(responses[r])};
+            for (int c = 0; c < cells.size(); ++c) {
+                auto* item = new QTableWidgetItem(cells[c]);
+                if (c == 0 || c >= 5)
+                    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                runsTable->setItem(r, c, item);
+            }
+        }
+        runsTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        runsTable->verticalHeader()->hide();
+        runsTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+        // Up to six runs in sight; more scroll.
+        const int rowHeight = runsTable->rowCount() > 0 ? runsTable->rowHeight(0) : 0;
+        runsTable->setMaximumHeight(std::min(runsTable->rowCount(), 6) * rowHeight
+                                    + runsTable->horizontalHeader()->sizeHint().height() + 2 * runsTable->frameWidth());
+        facts->addRow(QStringLiteral("Runs:"), runsTable);
+
+        participantChoice = new QComboBox(this);
+        participantChoice->setObjectName(QStringLiteral("participantChoice"));
+        participantChoice->addItem(QStringLiteral("All participants (%1 runs)").arg(log.runs.size()));
+        for (const QString& code : log.participants()) {
+            qsizetype runs = 0;
+            for (const runresults::Run& run : std::as_const(log.runs))
+                runs += run.participant == code;
+            participantChoice->addItem(runs == 1 ? QStringLiteral("%1 (1 run)").arg(participantText(code))
+                                                 : QStringLiteral("%1 (%2 runs)").arg(participantText(code)).arg(runs),
+                                       code);
+        }
+        participantChoice->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        auto* choice = new QHBoxLayout;
+        choice->addWidget(participantChoice);
+        choice->addStretch(1);
+        facts->addRow(QStringLiteral("Figures for:"), choice);
+        // The runs take room of their own, not the table's or the plot's.
+        const int room = screen() ? screen()->availableGeometry().height() - 80 : height();
+        resize(width(), std::max(height(), std::min(room, height() + runsTable->maximumHeight()
+                                                              + participantChoice->sizeHint().height()
+                                                              + 2 * facts->verticalSpacing())));
+    }
     layout->addLayout(facts);
     // Lines of the log that were not whole, said where the figures begin.
     if (const QString skipped = logreader::skippedText(log.skipped); !skipped.isEmpty()) {
@@ -226,7 +300,14 @@ TResultsForm::TResultsForm(Dialogs& dialogs, runresults::Log log, const QString&
     addAction(closeOnEsc);
     connect(closeOnEsc, &QAction::triggered, this, &QWidget::close);
     connect(thresholdSpin, &QSpinBox::valueChanged, this, &TResultsForm::recount);
+    if (participantChoice)
+        connect(participantChoice, &QComboBox::currentIndexChanged, this, &TResultsForm::chooseParticipant);
     recount();
+    fitTable();
+}
+
+void TResultsForm::fitTable()
+{
     // The table takes no more room than its rows need; the plot gets the rest.
     const int rows = statsModel_->rowCount();
     const int rowHeight = rows > 0 ? statsTable->rowHeight(0) : 0;
@@ -234,11 +315,25 @@ TResultsForm::TResultsForm(Dialogs& dialogs, runresults::Log log, const QString&
                                  + 2 * statsTable->frameWidth());
 }
 
+void TResultsForm::chooseParticipant(int index)
+{
+    const QVariant code = participantChoice->itemData(index);
+    chosen_ = code.isValid() ? code.toString() : QString();
+    plot->setResults(nullptr);
+    statsModel_->resultsChanging();
+    results_ = runresults::summarize(log_, thresholdSpin->value(),
+                                     code.isValid() ? std::optional<QString>(chosen_) : std::nullopt);
+    statsModel_->resultsChanged();
+    recount();
+    fitTable();
+}
+
 TResultsForm::~TResultsForm()
 {
     statsTable->setModel(nullptr);
     plot->setResults(nullptr);
     results_ = runresults::Results();
+    log_ = runresults::Log();
     allocator::releaseFreeMemory();
 }
 
@@ -276,7 +371,11 @@ bool TResultsForm::saveAs(int kindNumber)
         request.filters = {QStringLiteral("CSV files (*.csv)")};
         break;
     }
-    const QString base = QFileInfo(fileName_).completeBaseName();
+    // One participant's figures are named for the code.
+    const bool one = participantChoice && participantChoice->currentIndex() > 0;
+    const QString base = QFileInfo(fileName_).completeBaseName()
+                         + (one ? QLatin1Char('_') + participant::fileNamePart(chosen_.isEmpty() ? QStringLiteral("none") : chosen_)
+                                : QString());
     request.fileName = base + (kind == resultsexport::Kind::Csv ? QStringLiteral("_summary") : QStringLiteral("_plot")) + extension;
     request.mustExist = false;
     QString path = dialogs_.saveFile(this, request);
@@ -293,7 +392,9 @@ bool TResultsForm::saveAs(int kindNumber)
     if (QFileInfo::exists(path)
         && !dialogs_.confirm(this, QStringLiteral("The file ") + path + QStringLiteral(" already exists. Do you want to overwrite it?")))
         return false;
-    const QString title = QStringLiteral("Flickmarrow results: %1").arg(fileName_);
+    QString title = QStringLiteral("Flickmarrow results: %1").arg(fileName_);
+    if (one)
+        title += QStringLiteral(", participant %1").arg(chosen_.isEmpty() ? QStringLiteral("(none)") : chosen_);
     const QString status = resultsexport::save(kind, path, results_, title);
     statusText->setText(status);
     return !status.startsWith(QLatin1String("Error"));

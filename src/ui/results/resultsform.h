@@ -1,14 +1,16 @@
-// The "Results" window: one run log's facts, times per label, plot and threshold.
+// The "Results" window: a run log's facts, times per label, plot and threshold; a merged table's runs.
 #pragma once
 #include "results/runresults.h"
 
 #include <QWidget>
 
 class Dialogs;
+class QComboBox;
 class QLabel;
 class QPushButton;
 class QSpinBox;
 class QTableView;
+class QTableWidget;
 class ResultsStatsModel;
 
 // The plot of a results window, drawn by resultsplot.
@@ -29,7 +31,9 @@ private:
 // "Results": one run log at a glance. The run's facts, the reaction times per
 // label, the plot, and the anticipation threshold, which recounts and
 // redraws but never touches the log; the plot and the table can be saved.
-// A window of its own beside the main window, deleted when closed.
+// A table of several runs (Merge Results) also lists its runs and lets the
+// figures be those of one participant or of all. A window of its own beside
+// the main window, deleted when closed.
 class TResultsForm : public QWidget {
     Q_OBJECT
 public:
@@ -45,6 +49,11 @@ public:
     QLabel* notShownValue = nullptr;
     QSpinBox* thresholdSpin = nullptr;
     QLabel* anticipationsValue = nullptr;
+    // A table of several runs only (otherwise null): one row per run, and
+    // whose runs the figures and the plot are of (all first, then each
+    // participant code as the runs give them).
+    QTableWidget* runsTable = nullptr;
+    QComboBox* participantChoice = nullptr;
     // One row per label and "All labels" last, over results().
     QTableView* statsTable = nullptr;
     ResultsPlotView* plot = nullptr;
@@ -66,12 +75,19 @@ public:
 
 private:
     void recount();
+    void chooseParticipant(int index);
     bool saveAs(int kind);
+    void fitTable();
 
     Dialogs& dialogs_;
     QString fileName_;
     QString path_;
-    // Worked out once from the log; the threshold only recounts it.
+    // A table of several runs keeps its lines for a participant's figures;
+    // a single run's go once its figures are worked out.
+    runresults::Log log_;
+    // Worked out once from the log (and again for another participant's); the
+    // threshold only recounts it.
     runresults::Results results_;
+    QString chosen_; // the participant code the figures are of, when one is chosen
     ResultsStatsModel* statsModel_ = nullptr;
 };

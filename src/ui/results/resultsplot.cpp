@@ -50,16 +50,42 @@ void drawCross(QPainter& p, QPointF at, double r)
     p.drawLine(at + QPointF(-r, r), at + QPointF(r, -r));
 }
 
+// The name of a value axis, along it at the left of `area`.
+void drawAxisName(QPainter& p, const QRectF& area, const QRectF& plot, const QString& text)
+{
+    const QFontMetricsF fm(p.font());
+    p.save();
+    p.translate(area.left(), plot.center().y());
+    p.rotate(-90);
+    p.drawText(QRectF(-plot.height() / 2, 0, plot.height(), fm.height()), Qt::AlignHCenter | Qt::AlignTop, text);
+    p.restore();
+}
+
+// A text centred under `at` as far as `area` allows, as wide as it needs:
+// `area` begins right of the value axis's numbers.
+void drawTickText(QPainter& p, const QRectF& area, double at, double top, const QString& text)
+{
+    const QFontMetricsF fm(p.font());
+    const double width = fm.horizontalAdvance(text) + 4;
+    const double left = std::clamp(at - width / 2, area.left(), std::max(area.left(), area.right() - width));
+    p.drawText(QRectF(left, top, width, fm.height()), Qt::AlignHCenter | Qt::AlignTop, text);
+}
+
+// Room for the value axis's numbers and its name left of the plot.
+double valueAxisRoom(const QFontMetricsF& fm, qint64 widest)
+{
+    return fm.height() + 4 + fm.horizontalAdvance(QString::number(widest)) + 10;
+}
+
 void paintHistogram(QPainter& p, const QRectF& area, const runresults::Results& results)
 {
     const QFontMetricsF fm(p.font());
     drawTitle(p, area, QStringLiteral("Reaction times (ms)"));
-    QList<qint64> times;
-    for (const runresults::Point& point : results.points)
-        if (point.ms)
-            times << *point.ms;
-    const QRectF plot = area.adjusted(fm.horizontalAdvance(QStringLiteral("0000")) + 8, fm.height() * 1.6,
-                                      -8, -fm.height() * 2.4);
+    const QList<qint64>& times = results.allSorted;
+    const Histogram h = histogram(times);
+    const int most = times.isEmpty() ? 1 : *std::max_element(h.counts.begin(), h.counts.end());
+    const Scale counts = scaleFor(most, std::min(most, 5));
+    const QRectF plot = area.adjusted(valueAxisRoom(fm, counts.top), fm.height() * 1.6, -8, -fm.height() * 2.4);
     p.setPen(kAxis);
     p.drawLine(plot.bottomLeft(), plot.bottomRight());
     p.drawLine(plot.bottomLeft(), plot.topLeft());
@@ -67,22 +93,31 @@ void paintHistogram(QPainter& p, const QRectF& area, const runresults::Results& 
         p.drawText(plot, Qt::AlignCenter, QStringLiteral("No responses"));
         return;
     }
-    const Histogram h = histogram(times);
-    const int most = *std::max_element(h.counts.begin(), h.counts.end());
-    const Scale counts = scaleFor(most, std::min(most, 5));
     const qint64 from = h.start;
     const qint64 to = h.start + h.width * h.counts.size();
     // The threshold shows when it lies inside the bins' range.
     const auto x = [&](double ms) { return plot.left() + (ms - double(from)) / double(to - from) * plot.width(); };
     const auto y = [&](double n) { return plot.bottom() - n / double(counts.top) * plot.height(); };
-    for (qsizetype i = 0; i < h.counts.size(); ++i) {
-        if (!h.counts[i])
+    // A bin split by the threshold gives its part under it at least a
+    // visible width, so that no anticipation disappears into a hair line.
+    const double binWidth = plot.width() / double(h.counts.size());
+    const double least = std::min(3.0, binWidth / 2);
+    const qint64 threshold = results.thresholdMs;
+    const bool cut = threshold > from && threshold < to && (threshold - from) % h.width != 0;
+    double splitAt = 0;
+    for (const Bar& bar : bars(h, times, results.thresholdMs)) {
+        double left = x(double(bar.from));
+        double right = x(double(bar.to));
+        if (cut && bar.to == threshold) {
+            right = std::max(right, left + least);
+            splitAt = right;
+        } else if (cut && bar.from == threshold) {
+            left = splitAt;
+        }
+        if (!bar.count)
             continue;
-        const double left = x(double(from + h.width * i));
-        const double right = x(double(from + h.width * (i + 1)));
-        const bool under = from + h.width * (i + 1) <= results.thresholdMs;
-        p.fillRect(QRectF(QPointF(left, y(h.counts[i])), QPointF(right, plot.bottom())).adjusted(0.5, 0, -0.5, 0),
-                   under ? kAnticipation : kBar);
+        p.fillRect(QRectF(QPointF(left, y(bar.count)), QPointF(right, plot.bottom())).adjusted(0.5, 0, -0.5, 0),
+                   bar.anticipation ? kAnticipation : kBar);
     }
     p.setPen(kAxis);
     for (qint64 n = 0; n <= counts.top; n += counts.step) {
@@ -90,14 +125,13 @@ void paintHistogram(QPainter& p, const QRectF& area, const runresults::Results& 
         p.drawText(QRectF(area.left(), y(double(n)) - fm.height() / 2, plot.left() - area.left() - 6, fm.height()),
                    Qt::AlignRight | Qt::AlignVCenter, QString::number(n));
     }
+    drawAxisName(p, area, plot, QStringLiteral("responses"));
     // Edge labels, as many as fit.
-    const int labelEvery = std::max<int>(1, int(std::ceil(fm.horizontalAdvance(QString::number(to)) * 1.6
-                                                          / (plot.width() / double(h.counts.size())))));
+    const int labelEvery = std::max<int>(1, int(std::ceil(fm.horizontalAdvance(QString::number(to)) * 1.6 / binWidth)));
     for (qsizetype i = 0; i <= h.counts.size(); i += labelEvery) {
         const double at = x(double(from + h.width * i));
         p.drawLine(QPointF(at, plot.bottom()), QPointF(at, plot.bottom() + 4));
-        const QString text = QString::number(from + h.width * i);
-        p.drawText(QRectF(at - 40, plot.bottom() + 4, 80, fm.height()), Qt::AlignHCenter | Qt::AlignTop, text);
+        drawTickText(p, area.adjusted(plot.left() - area.left() - 2, 0, 0, 0), at, plot.bottom() + 4, QString::number(from + h.width * i));
     }
     if (results.thresholdMs > from && results.thresholdMs < to) {
         p.save();
@@ -118,8 +152,7 @@ void paintSequence(QPainter& p, const QRectF& area, const runresults::Results& r
         if (point.ms)
             longest = std::max(longest, *point.ms);
     const Scale ms = scaleFor(longest);
-    const QRectF plot = area.adjusted(fm.horizontalAdvance(QString::number(ms.top)) + 10, fm.height() * 1.6,
-                                      -8, -fm.height() * 2.4);
+    const QRectF plot = area.adjusted(valueAxisRoom(fm, ms.top), fm.height() * 1.6, -8, -fm.height() * 2.4);
     p.setPen(kAxis);
     p.drawLine(plot.bottomLeft(), plot.bottomRight());
     p.drawLine(plot.bottomLeft(), plot.topLeft());
@@ -131,6 +164,7 @@ void paintSequence(QPainter& p, const QRectF& area, const runresults::Results& r
         p.drawText(QRectF(area.left(), y(double(v)) - fm.height() / 2, plot.left() - area.left() - 6, fm.height()),
                    Qt::AlignRight | Qt::AlignVCenter, QString::number(v));
     }
+    drawAxisName(p, area, plot, QStringLiteral("reaction time (ms)"));
     if (count == 0) {
         p.drawText(plot, Qt::AlignCenter, QStringLiteral("No records"));
         return;
@@ -140,15 +174,35 @@ void paintSequence(QPainter& p, const QRectF& area, const runresults::Results& r
         if ((i + 1) % orderStep && i)
             continue;
         p.drawLine(QPointF(x(i), plot.bottom()), QPointF(x(i), plot.bottom() + 4));
-        p.drawText(QRectF(x(i) - 30, plot.bottom() + 4, 60, fm.height()), Qt::AlignHCenter | Qt::AlignTop,
-                   QString::number(i + 1));
+        drawTickText(p, area.adjusted(plot.left() - area.left() - 2, 0, 0, 0), x(i), plot.bottom() + 4, QString::number(i + 1));
+    }
+    // The runs of a merged table one after another, each marked.
+    bool byRun = false;
+    for (qsizetype i = 0, first = 0; i <= count; ++i) {
+        if (i < count && results.points[i].run == results.points[first].run)
+            continue;
+        const double left = plot.left() + double(first) / double(count) * plot.width();
+        const double right = plot.left() + double(i) / double(count) * plot.width();
+        byRun = byRun || i < count || first > 0;
+        if (byRun) {
+            if (first > 0) {
+                p.save();
+                p.setPen(QPen(kNotShown, 1, Qt::DotLine));
+                p.drawLine(QPointF(left, plot.top()), QPointF(left, plot.bottom()));
+                p.restore();
+            }
+            const QString name = QStringLiteral("run %1").arg(results.points[first].run + 1);
+            if (fm.horizontalAdvance(name) + 6 <= right - left)
+                p.drawText(QRectF(left, plot.top() + 2, right - left, fm.height()), Qt::AlignHCenter | Qt::AlignTop, name);
+        }
+        first = i;
     }
     p.save();
     p.setPen(QPen(kAnticipation, 1.5, Qt::DashLine));
     p.drawLine(QPointF(plot.left(), y(results.thresholdMs)), QPointF(plot.right(), y(results.thresholdMs)));
     p.restore();
     p.drawText(QRectF(plot.left(), plot.bottom() + fm.height() * 1.3, plot.width(), fm.height()), Qt::AlignHCenter,
-               QStringLiteral("presentation order"));
+               byRun ? QStringLiteral("presentation order, run by run") : QStringLiteral("presentation order"));
 
     const double r = std::clamp(plot.width() / double(count) / 3.0, 2.0, 4.0);
     // Where many records crowd together, each mark is drawn once per cell
@@ -252,6 +306,26 @@ Histogram histogram(const QList<qint64>& times, int maxBins)
     for (const qint64 t : times)
         ++h.counts[(t - h.start) / h.width];
     return h;
+}
+
+QList<Bar> bars(const Histogram& h, const QList<qint64>& sortedTimes, int thresholdMs)
+{
+    const auto under = [&](qint64 ms) {
+        return std::lower_bound(sortedTimes.begin(), sortedTimes.end(), ms) - sortedTimes.begin();
+    };
+    QList<Bar> list;
+    list.reserve(h.counts.size() + 1);
+    for (qsizetype i = 0; i < h.counts.size(); ++i) {
+        const qint64 from = h.start + h.width * i;
+        const qint64 to = from + h.width;
+        if (thresholdMs > from && thresholdMs < to) {
+            const int below = int(under(thresholdMs) - under(from));
+            list << Bar{from, thresholdMs, below, true} << Bar{thresholdMs, to, h.counts[i] - below, false};
+        } else {
+            list << Bar{from, to, h.counts[i], to <= thresholdMs};
+        }
+    }
+    return list;
 }
 
 void paint(QPainter& painter, const QRectF& area, const runresults::Results& results)

@@ -27,6 +27,18 @@ struct Histogram {
 };
 Histogram histogram(const QList<qint64>& times, int maxBins = 20);
 
+// One bar of the histogram: a bin, or the part of one on either side of the
+// threshold, so that every time under the threshold is in a bar of its own
+// (an anticipation) and no other time is.
+struct Bar {
+    qint64 from = 0; // the times from `from` up to but not including `to`
+    qint64 to = 0;
+    int count = 0;
+    bool anticipation = false;
+};
+// The bars of `h` over the times it was made of, sorted ascending; in order.
+QList<Bar> bars(const Histogram& h, const QList<qint64>& sortedTimes, int thresholdMs);
+
 // The smallest of 1, 2, 5, 10, 20, 50, ... that is at least `value`.
 qint64 niceStep(double value);
 
