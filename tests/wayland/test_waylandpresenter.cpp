@@ -157,7 +157,7 @@ private slots:
             // counts no frames.
             QCOMPARE(report.onset->vsync, Vsync::No);
             QVERIFY(!report.onset->frame);
-            QVERIFY(report.onset->refreshMs && *report.onset->refreshMs > 0);
+            QVERIFY(report.onset->announcedRefreshMs && *report.onset->announcedRefreshMs > 0);
             QVERIFY(report.onset->monoUs > requestUs[size_t(i)]);
             if (i > 0)
                 QVERIFY(report.onset->monoUs > w.reports[size_t(i - 1)].onset->monoUs);
@@ -165,6 +165,46 @@ private slots:
         // weston writes its log as it goes; the last repaints may take a
         // moment to reach the file.
         QTRY_COMPARE_WITH_TIMEOUT(unmatchedOnsets(w.reports), 0, 5000);
+    }
+
+    // Pictures presented as a run presents them, each on its own: the
+    // refresh period the onsets carry is measured, the step from a picture's
+    // repaint to weston's next one (weston's headless output repaints at its
+    // own pace, not at the 60 Hz it announces), and the announced period
+    // stands beside it.
+    void refreshPeriodIsMeasured()
+    {
+        PresentedWindow w;
+        w.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+        const auto presenter = WaylandPresenter::create(w.view);
+        QVERIFY(presenter);
+        w.listen(*presenter);
+        QVERIFY(!presenter->refreshMs());
+
+        constexpr int pictures = 6;
+        std::vector<qint64> onsetsUs;
+        for (int i = 0; i < pictures; ++i) {
+            w.nextPicture();
+            presenter->present(quint64(i));
+            QTRY_COMPARE_WITH_TIMEOUT(w.reports.size(), size_t(i + 1), 3000);
+            const Report& report = w.reports.back();
+            QVERIFY2(report.onset, qPrintable(report.reason));
+            QVERIFY(report.onset->announcedRefreshMs);
+            // From the second picture on, a step has been measured.
+            QCOMPARE(report.onset->refreshMs.has_value(), i > 0);
+            onsetsUs.push_back(report.onset->monoUs);
+            // The next picture once the frame after this one was shown.
+            QTRY_VERIFY_WITH_TIMEOUT(westonStepAfter(westonRepaintsUs(), onsetsUs.back()), 5000);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(westonMedianStepMs(onsetsUs), 5000);
+        const double weston = *westonMedianStepMs(onsetsUs);
+        QVERIFY(presenter->refreshMs());
+        QVERIFY2(qAbs(*presenter->refreshMs() - weston) <= 1.0,
+                 qPrintable(QStringLiteral("measured %1 ms, weston's steps %2 ms, announced %3 ms")
+                                .arg(*presenter->refreshMs())
+                                .arg(weston)
+                                .arg(*w.reports.back().onset->announcedRefreshMs)));
     }
 
     // Two presents faster than weston repaints: the first commit is
