@@ -220,28 +220,30 @@ private slots:
     }
 
     // Presentation feedback times fed as a Wayland compositor reports them:
-    // pairs of a picture's frame and the next commit's ("a b", µs; "a b f g"
-    // with the frame counters). The period measured, or none (-1).
+    // pairs of a frame and the next commit's ("a b", µs; "a b f g" with the
+    // frame counters). The period measured, or none (-1), and the steps kept.
     void frameSteps_data()
     {
         QTest::addColumn<QStringList>("pairs");
         QTest::addColumn<double>("periodMs");
-        QTest::newRow("none yet") << QStringList{} << -1.0;
+        QTest::addColumn<int>("kept");
+        QTest::newRow("none yet") << QStringList{} << -1.0 << 0;
         QTest::newRow("a compositor announcing 60 Hz and repainting every 19.96 ms")
-            << QStringList{"1000000 1019960", "2500000 2519960", "4000000 4019961"} << 19.96;
-        QTest::newRow("a commit that missed the next repaint is left out")
-            << QStringList{"1000000 1019960", "2000000 2039920", "3000000 3039920", "4000000 4019960"} << 19.96;
+            << QStringList{"1000000 1019960", "2500000 2519960", "4000000 4019961"} << 19.96 << 3;
+        QTest::newRow("commits that missed the next repaint are left out")
+            << QStringList{"1000000 1019960", "2000000 2039920", "3000000 3039920", "4000000 4019960"} << 19.96 << 4;
         QTest::newRow("mostly missed: the shortest steps still tell a frame")
-            << QStringList{"0 39920", "100000 139920", "200000 219960"} << 19.96;
+            << QStringList{"0 39920", "100000 139920", "200000 219960"} << 19.96 << 3;
         QTest::newRow("frame counters divide a step of two frames")
-            << QStringList{"1000000 1033334 60 62", "2000000 2016667 120 121"} << 16.667;
+            << QStringList{"1000000 1033334 60 62", "2000000 2016667 120 121"} << 16.667 << 2;
         QTest::newRow("a step back in time or in frames is no step")
-            << QStringList{"1000000 990000", "2000000 2016667 120 120"} << -1.0;
+            << QStringList{"1000000 990000", "2000000 2016667 120 120"} << -1.0 << 0;
     }
     void frameSteps()
     {
         QFETCH(QStringList, pairs);
         QFETCH(double, periodMs);
+        QFETCH(int, kept);
         onsetrules::FrameSteps steps;
         for (const QString& pair : pairs) {
             const QStringList n = pair.split(u' ');
@@ -250,6 +252,7 @@ private slots:
             else
                 steps.note(n[0].toLongLong(), n[1].toLongLong());
         }
+        QCOMPARE(steps.size(), size_t(kept));
         const std::optional<double> period = steps.refreshMs();
         QCOMPARE(period.has_value(), periodMs > 0);
         if (period)

@@ -1,4 +1,5 @@
 // Tests of presenting on Wayland: onsets are weston's presentation times, discards.
+#include "presentation/displaycheckwindow.h"
 #include "presentation/paintpresenter.h"
 #include "presentation/presenter.h"
 #include "presentation/presenters.h"
@@ -12,6 +13,8 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -191,8 +194,11 @@ private slots:
             const Report& report = w.reports.back();
             QVERIFY2(report.onset, qPrintable(report.reason));
             QVERIFY(report.onset->announcedRefreshMs);
-            // From the second picture on, a step has been measured.
+            // Nothing measured before the first picture; the frames after it
+            // are, before a subject could answer it.
             QCOMPARE(report.onset->refreshMs.has_value(), i > 0);
+            if (i == 0)
+                QTRY_VERIFY_WITH_TIMEOUT(presenter->refreshMs(), 5000);
             onsetsUs.push_back(report.onset->monoUs);
             // The next picture once the frame after this one was shown.
             QTRY_VERIFY_WITH_TIMEOUT(westonStepAfter(westonRepaintsUs(), onsetsUs.back()), 5000);
@@ -205,6 +211,33 @@ private slots:
                                 .arg(*presenter->refreshMs())
                                 .arg(weston)
                                 .arg(*w.reports.back().onset->announcedRefreshMs)));
+    }
+
+    // The display check on weston: the period it measures is weston's own
+    // repaint step, and the period weston announces stands beside it.
+    void displayCheckGivesMeasuredAndAnnounced()
+    {
+        QTemporaryDir dir;
+        DisplayCheckWindow check(dir.path(), 40);
+        QSignalSpy done(&check, &DisplayCheckWindow::checkFinished);
+        check.show();
+        QVERIFY(done.wait(20'000));
+        const displaycheck::Summary& s = check.summary();
+        QVERIFY(s.refreshMeanMs && s.announcedRefreshMs);
+        QVERIFY2(check.resultText().contains(
+                     QStringLiteral(", announced %1 ms").arg(*s.announcedRefreshMs, 0, 'f', 3)),
+                 qPrintable(check.resultText()));
+        // weston's steps over the check's frames: every frame of the check
+        // is presented as soon as the one before was reported.
+        std::vector<qint64> repaints;
+        QTRY_VERIFY_WITH_TIMEOUT((repaints = westonRepaintsUs()).size() >= 40, 5000);
+        std::vector<qint64> steps;
+        for (size_t i = repaints.size() - 30; i < repaints.size(); ++i)
+            steps.push_back(repaints[i] - repaints[i - 1]);
+        std::sort(steps.begin(), steps.end());
+        const double weston = double(steps[steps.size() / 2]) / 1000.0;
+        QVERIFY2(qAbs(*s.refreshMeanMs - weston) <= 1.0,
+                 qPrintable(QStringLiteral("check %1 ms, weston %2 ms").arg(*s.refreshMeanMs).arg(weston)));
     }
 
     // Two presents faster than weston repaints: the first commit is

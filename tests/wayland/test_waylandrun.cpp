@@ -65,8 +65,8 @@ private slots:
     // Eight records answered one after another: every onset in the log is
     // the compositor's (a repaint in weston's own timeline, within 1 ms),
     // every reaction time runs from it to the press, and the refresh period
-    // logged is the one measured (weston's step from the first picture's
-    // repaint to its next), not the one weston announces.
+    // logged is the one measured (weston's own frame step), not the one
+    // weston announces.
     void onsetsAreTheCompositorsRepaints()
     {
         RunFixture run;
@@ -147,8 +147,15 @@ private slots:
         }
         QVERIFY2(matched, "the onsets in the log are not weston's repaints");
 
-        const std::optional<qint64> step = westonStepAfter(repaints, start + firstOnsetUs);
-        QVERIFY(step);
+        // weston repaints on a grid of its own period, each frame at most
+        // once: the shortest of its steps after the first picture's frame
+        // (the frames of the presenter's first notices) is one frame.
+        const auto first = std::find_if(repaints.begin(), repaints.end(),
+                                        [&](qint64 t) { return qAbs(t - (start + firstOnsetUs)) <= 1000; });
+        QVERIFY(first != repaints.end() && repaints.end() - first > 3);
+        std::optional<qint64> step;
+        for (auto it = first; it != first + 3; ++it)
+            step = std::min(step.value_or(*(it + 1) - *it), *(it + 1) - *it);
         for (qsizetype i = 1; i < rows.size(); ++i) {
             const double logged = rows[i].at("refresh_ms").toDouble();
             QVERIFY2(qAbs(logged - double(*step) / 1000.0) <= 1.0,

@@ -92,8 +92,8 @@ private:
 
 // The refresh period of a display system that reports frames only for the
 // commits asked about (Wayland's presentation feedback): measured from pairs
-// of frames, a picture's frame and the frame of a commit made as soon as its
-// report came, which the compositor shows at its next repaint. Where the
+// of frames, a frame and the frame of a commit made as soon as its report
+// came, which the compositor shows at its next repaint. Where the
 // compositor counts frames the pair's count divides the step; where it does
 // not (weston's headless output) a step is taken as one frame, and one that
 // came a frame or more late (half again as long as the shortest kept) is
@@ -108,6 +108,8 @@ public:
     // (monotonic), with their frame counters where the compositor has them.
     void note(qint64 firstUs, qint64 nextUs, std::optional<quint64> firstFrame = std::nullopt,
               std::optional<quint64> nextFrame = std::nullopt);
+    // The steps kept.
+    size_t size() const { return stepsUs_.size(); }
     // None before a step has been noted.
     std::optional<double> refreshMs() const;
 

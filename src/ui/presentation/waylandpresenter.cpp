@@ -26,7 +26,16 @@ struct WaylandPresenter::Feedback {
     bool notice = false;
     onsetrules::FrameStamp after;
     bool afterCounted = false;
+    int chain = 0;
 };
+
+namespace {
+// Until this many steps are measured, a notice is followed at once by the
+// next (a few at most): a commit made late, while the program was busy,
+// misses a repaint, and the shortest of several steps tells a frame.
+constexpr size_t kFirstSteps = 3;
+constexpr int kNoticeChain = 6;
+} // namespace
 
 struct WaylandPresenter::Outcome {
     quint64 id = 0;
@@ -134,6 +143,8 @@ void WaylandPresenter::onClockId(void* data, wp_presentation*, uint32_t clock)
 
 void WaylandPresenter::present(quint64 id)
 {
+    // The area may hold the next picture already: no notice may show it.
+    noticeAfter_.reset();
     QString whyNot;
     if (!requestFeedback(id, false, &whyNot))
         emit notPresented(id, whyNot);
@@ -141,7 +152,7 @@ void WaylandPresenter::present(quint64 id)
 
 void WaylandPresenter::requestNotice()
 {
-    if (!lastShown_)
+    if (!noticeAfter_)
         return;
     // A picture awaited shows itself at the next repaint, and a notice
     // already asked for measures the step.
@@ -149,10 +160,11 @@ void WaylandPresenter::requestNotice()
         return;
     Feedback* feedback = requestFeedback(0, true, nullptr);
     if (feedback) {
-        feedback->after = *lastShown_;
-        feedback->afterCounted = lastCounted_;
+        feedback->after = noticeAfter_->frame;
+        feedback->afterCounted = noticeAfter_->counted;
+        feedback->chain = noticeAfter_->chain;
     }
-    lastShown_.reset();
+    noticeAfter_.reset();
 }
 
 WaylandPresenter::Feedback* WaylandPresenter::requestFeedback(quint64 id, bool notice, QString* whyNot)
@@ -214,10 +226,14 @@ void WaylandPresenter::onPresented(void* data, struct wp_presentation_feedback*,
         announcedMs = refreshNs / 1e6;
 
     if (feedback->notice) {
-        if (presentedUs)
+        const bool counted = feedback->afterCounted && frame;
+        if (presentedUs) {
             self->steps_.note(feedback->after.shownUs, *presentedUs,
-                              feedback->afterCounted ? std::optional<quint64>(feedback->after.frame) : std::nullopt,
-                              feedback->afterCounted ? frame : std::nullopt);
+                              counted ? std::optional<quint64>(feedback->after.frame) : std::nullopt,
+                              counted ? frame : std::nullopt);
+            if (self->steps_.size() < kFirstSteps && feedback->chain + 1 < kNoticeChain)
+                self->noticeAfter_ = NoticeAfter{{seq, *presentedUs}, frame.has_value(), feedback->chain + 1};
+        }
         self->release(feedback);
         return;
     }
@@ -248,8 +264,7 @@ void WaylandPresenter::onPresented(void* data, struct wp_presentation_feedback*,
         onset.vsync = (flags & WP_PRESENTATION_FEEDBACK_KIND_VSYNC) ? Vsync::Yes : Vsync::No;
         onset.late = judgement.verdict == onsetrules::Verdict::Late;
         outcome.onset = onset;
-        self->lastShown_ = onsetrules::FrameStamp{seq, report.presentedUs};
-        self->lastCounted_ = frame.has_value();
+        self->noticeAfter_ = NoticeAfter{{seq, report.presentedUs}, frame.has_value(), 0};
     } else {
         outcome.reason = QStringLiteral("the compositor's presentation time lies outside the request and its report");
     }
@@ -313,6 +328,10 @@ void WaylandPresenter::dispatch()
     // first and no notice delays it.
     if (alive && shown)
         QTimer::singleShot(0, this, &WaylandPresenter::requestNotice);
+    else if (alive && noticeAfter_)
+        // The next notice of the first ones at once, as soon after the
+        // last one's frame as can be.
+        requestNotice();
 }
 
 } // namespace presentation

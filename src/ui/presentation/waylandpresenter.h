@@ -34,9 +34,11 @@ namespace presentation {
 //
 // The refresh period an onset carries is measured, as on X11: after a
 // picture's report, once the event loop has nothing else to present, the
-// surface is committed once more (the same picture) and the frame that shows
-// that commit is the next repaint (onsetrules::FrameSteps). The period the
-// compositor announces goes beside it.
+// surface is committed once more (the same picture, a notice) and the frame
+// that shows that commit is the next repaint (onsetrules::FrameSteps). The
+// first notices follow one another at once until a few steps are measured,
+// so that a commit made late (the program was busy) cannot stand alone. The
+// period the compositor announces goes beside it.
 class WaylandPresenter : public Presenter {
     Q_OBJECT
 public:
@@ -71,7 +73,7 @@ private:
     // Nothing, with the reason in `whyNot`, when the surface cannot be
     // committed now.
     Feedback* requestFeedback(quint64 id, bool notice, QString* whyNot);
-    // The commit after the last onset, when no picture is awaited.
+    // The notice after noticeAfter_'s frame, when no picture is awaited.
     void requestNotice();
     void release(Feedback* feedback);
 
@@ -97,10 +99,14 @@ private:
     // present again at once, which must not happen inside the dispatch.
     std::vector<Outcome>* outcomes_ = nullptr;
     QTimer poll_;
-    // The last picture's frame, which a notice's frame follows, and the
-    // steps measured so far.
-    std::optional<onsetrules::FrameStamp> lastShown_;
-    bool lastCounted_ = false;
+    // The frame the next notice follows (a picture's, or the last notice's
+    // while the first steps are measured), and the steps measured so far.
+    struct NoticeAfter {
+        onsetrules::FrameStamp frame;
+        bool counted = false; // the frame's counter is known
+        int chain = 0;        // notices before this one since the picture
+    };
+    std::optional<NoticeAfter> noticeAfter_;
     onsetrules::FrameSteps steps_;
 };
 
