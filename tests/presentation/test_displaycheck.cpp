@@ -20,7 +20,7 @@ using displaycheck::Sample;
 namespace {
 Sample at(qint64 us, std::optional<quint64> frame, int missed = 0)
 {
-    return Sample{us, frame, missed};
+    return Sample{us, frame, missed, std::nullopt};
 }
 } // namespace
 
@@ -73,6 +73,33 @@ private slots:
         QCOMPARE(s.framesMissed, missed);
     }
 
+    // Presentation feedback as a compositor that announces 60 Hz and
+    // repaints every 19.96 ms sends it, without a frame counter: the
+    // measured period is the frames', the announced one stands beside it in
+    // the text and in every line of the file.
+    void announcedBesideMeasured()
+    {
+        QList<Sample> samples;
+        for (int i = 0; i < 5; ++i)
+            samples << Sample{5'000'000 + i * 19'960, std::nullopt, 0, 16.6667};
+        const displaycheck::Summary s = displaycheck::summarize(samples, 0);
+        QVERIFY(s.refreshMeanMs && s.announcedRefreshMs);
+        QVERIFY(qAbs(*s.refreshMeanMs - 19.96) < 1e-9);
+        QVERIFY(qAbs(*s.announcedRefreshMs - 16.6667) < 1e-9);
+        const displaycheck::Setting setting{QDateTime(QDate(2026, 3, 4), QTime(9, 8, 7)), QStringLiteral("wayland"),
+                                            true};
+        QVERIFY2(displaycheck::text(setting, s).contains(QLatin1String("Refresh period: 19.960 ms (SD 0.000 ms), announced 16.667 ms\n")),
+                 qPrintable(displaycheck::text(setting, s)));
+        const QList<QByteArray> lines = displaycheck::csv(setting, s, samples).split('\n');
+        QVERIFY(lines[0].endsWith(",refresh_announced_ms\r"));
+        for (qsizetype i = 1; i + 1 < lines.size(); ++i)
+            QVERIFY2(lines[i].startsWith("2026-03-04T09:08:07,wayland,yes,19.960,0.000,") && lines[i].endsWith(",16.667\r"),
+                     lines[i].constData());
+        // Without an announcement the text says nothing of one.
+        QVERIFY(!displaycheck::text(setting, displaycheck::summarize({at(0, 1), at(16'667, 2)}, 0))
+                     .contains(QLatin1String("announced")));
+    }
+
     void nothingPresented()
     {
         const displaycheck::Summary s = displaycheck::summarize({}, 300);
@@ -95,8 +122,8 @@ private slots:
             QVERIFY(lines[i].endsWith('\r'));
             QCOMPARE(lines[i].count(','), lines[0].count(','));
         }
-        QCOMPARE(lines[1], QByteArray("2026-03-04T09:08:07.045-02:30,present,no,16.667,0.000,1,1,1,0,,40,0\r"));
-        QCOMPARE(lines[3], QByteArray("2026-03-04T09:08:07.045-02:30,present,no,16.667,0.000,1,1,3,50000,33.333,43,1\r"));
+        QCOMPARE(lines[1], QByteArray("2026-03-04T09:08:07.045-02:30,present,no,16.667,0.000,1,1,1,0,,40,0,\r"));
+        QCOMPARE(lines[3], QByteArray("2026-03-04T09:08:07.045-02:30,present,no,16.667,0.000,1,1,3,50000,33.333,43,1,\r"));
         QCOMPARE(displaycheck::fileName(setting.start), QStringLiteral("display-timing-20260304-090807.csv"));
     }
 

@@ -218,6 +218,60 @@ private slots:
         report.refreshMs = period;
         QCOMPARE(onsetrules::judge(report).framesMissed, missed);
     }
+
+    // Presentation feedback times fed as a Wayland compositor reports them:
+    // pairs of a frame and the next commit's ("a b", µs; "a b f g" with the
+    // frame counters). The period measured, or none (-1), and the steps kept.
+    void frameSteps_data()
+    {
+        QTest::addColumn<QStringList>("pairs");
+        QTest::addColumn<double>("periodMs");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("none yet") << QStringList{} << -1.0 << 0;
+        QTest::newRow("a compositor announcing 60 Hz and repainting every 19.96 ms")
+            << QStringList{"1000000 1019960", "2500000 2519960", "4000000 4019961"} << 19.96 << 3;
+        QTest::newRow("commits that missed the next repaint are left out")
+            << QStringList{"1000000 1019960", "2000000 2039920", "3000000 3039920", "4000000 4019960"} << 19.96 << 4;
+        QTest::newRow("mostly missed: the shortest steps still tell a frame")
+            << QStringList{"0 39920", "100000 139920", "200000 219960"} << 19.96 << 3;
+        QTest::newRow("frame counters divide a step of two frames")
+            << QStringList{"1000000 1033334 60 62", "2000000 2016667 120 121"} << 16.667 << 2;
+        QTest::newRow("a step back in time or in frames is no step")
+            << QStringList{"1000000 990000", "2000000 2016667 120 120"} << -1.0 << 0;
+    }
+    void frameSteps()
+    {
+        QFETCH(QStringList, pairs);
+        QFETCH(double, periodMs);
+        QFETCH(int, kept);
+        onsetrules::FrameSteps steps;
+        for (const QString& pair : pairs) {
+            const QStringList n = pair.split(u' ');
+            if (n.size() == 4)
+                steps.note(n[0].toLongLong(), n[1].toLongLong(), n[2].toULongLong(), n[3].toULongLong());
+            else
+                steps.note(n[0].toLongLong(), n[1].toLongLong());
+        }
+        QCOMPARE(steps.size(), size_t(kept));
+        const std::optional<double> period = steps.refreshMs();
+        QCOMPARE(period.has_value(), periodMs > 0);
+        if (period)
+            QVERIFY2(qAbs(*period - periodMs) <= 0.002, qPrintable(QString::number(*period)));
+    }
+
+    // Only the recent steps count: a display that changed its rate is
+    // measured at the new one once the old steps have gone.
+    void frameStepsFollowTheDisplay()
+    {
+        onsetrules::FrameSteps steps;
+        qint64 t = 0;
+        for (size_t i = 0; i < onsetrules::FrameSteps::kSamples; ++i, t += 1'000'000)
+            steps.note(t, t + 16'667);
+        QVERIFY(qAbs(*steps.refreshMs() - 16.667) < 0.002);
+        for (size_t i = 0; i < onsetrules::FrameSteps::kSamples; ++i, t += 1'000'000)
+            steps.note(t, t + 8'333, quint64(2 * i), quint64(2 * i + 1));
+        QVERIFY2(qAbs(*steps.refreshMs() - 8.333) < 0.002, qPrintable(QString::number(*steps.refreshMs())));
+    }
 };
 FLICKMARROW_TEST(TestOnsetRules)
 

@@ -4,9 +4,10 @@
 # shown, its onset taken by one method (FLICKMARROW_EXPECT_ONSET, or
 # FLICKMARROW_ONSET when it forces one, or else whichever method the first
 # record names), and each reaction time is the press moment less the onset
-# (response_us - onset_us agrees with reaction_ms within 1 ms). Onsets taken
-# from X11 Present are judged by the frame counters the server reported with
-# them: each a later frame than the one before, and each inside the refresh
+# (reaction_ms is response_ms - onset_ms, each whole-ms time its µs time
+# rounded down, the µs span rounded up to whole ms). Onsets taken from X11
+# Present are judged by the frame counters the server reported with them:
+# each a later frame than the one before, and each inside the refresh
 # period of the frame it names.
 source "$(dirname "$0")/../support/e2e.sh"
 
@@ -46,10 +47,10 @@ for r in rows:
     assert r["shown"] == "yes" and r["response"] == "press", r
     assert r["onset_mode"] == expect, (r["onset_mode"], expect)
     assert r["vsync"] in ("yes", "no", "unknown"), r
-    span_ms = (int(r["response_us"]) - int(r["onset_us"])) / 1000.0
-    assert abs(span_ms - int(r["reaction_ms"])) <= 1.0, (span_ms, r["reaction_ms"])
-    assert abs(int(r["onset_ms"]) * 1000 - int(r["onset_us"])) < 1000, r
-    assert int(r["response_ms"]) - int(r["onset_ms"]) - int(r["reaction_ms"]) in (0, 1), r
+    onset_us, response_us = int(r["onset_us"]), int(r["response_us"])
+    assert int(r["reaction_ms"]) == int(r["response_ms"]) - int(r["onset_ms"]), r
+    assert int(r["onset_ms"]) == onset_us // 1000 and int(r["response_ms"]) == response_us // 1000, r
+    assert int(r["reaction_ms"]) == -((onset_us - response_us) // 1000), r
     assert 100 < int(r["reaction_ms"]) < 5000, r
 if expect == "present":
     # Each picture at a later frame than the one before it.

@@ -423,7 +423,7 @@ private slots:
         b.run.app.main().RunTest();
         QCOMPARE(status, kBufferError);
         QCOMPARE(b.run.grid().cell(3, 1), failing == 0 ? QString() : QStringLiteral("2"));
-        QCOMPARE(b.run.grid().cell(3, 2), QStringLiteral("1.999"));
+        QCOMPARE(b.run.grid().cell(3, 2), QStringLiteral("2"));
         QCOMPARE(b.run.form().NotShownRecords, failing == 0 ? QList<int>{1} : QList<int>{});
     }
 

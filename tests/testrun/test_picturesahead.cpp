@@ -1121,7 +1121,7 @@ private slots:
         });
         run.app.main().RunTest();
         QCOMPARE(run.grid().cell(3, 2), QString());
-        QCOMPARE(run.grid().cell(3, 3), QStringLiteral("1.999"));
+        QCOMPARE(run.grid().cell(3, 3), QStringLiteral("2"));
         QCOMPARE(run.app.main().statusText(), QStringLiteral("Running test completed. 1 picture not shown: record 2."));
     }
 

@@ -26,11 +26,13 @@ private slots:
         row("1 h", at(6, 0, 0, 0), at(7, 0, 0, 0), "1:0:0");
         row("1:2:3.4", at(16, 0, 0, 0), at(17, 2, 3, 4), "1:2:3.4");
         row("1.234 s", at(12, 0, 0, 0), at(12, 0, 1, 234), "1.234");
-        row("1,005 ms at noon reads a ms short", at(12, 0, 0, 0), at(12, 0, 1, 5), "1.4");
-        row("a minute falls below its boundary", at(12, 0, 0, 0), at(12, 1, 0, 0), "59.999");
-        row("1 min 1 s at noon", at(12, 0, 0, 0), at(12, 1, 1, 0), "1:0.999");
-        row("an hour falls below its boundary", at(12, 0, 0, 0), at(13, 0, 0, 0), "59:59.999");
-        row("749 ms", at(10, 15, 3, 400), at(10, 15, 4, 150), "0.749");
+        row("1,005 ms at noon", at(12, 0, 0, 0), at(12, 0, 1, 5), "1.5");
+        row("a minute at noon", at(12, 0, 0, 0), at(12, 1, 0, 0), "1:0");
+        row("1 min 1 s at noon", at(12, 0, 0, 0), at(12, 1, 1, 0), "1:1");
+        row("a ms under a minute", at(12, 0, 0, 0), at(12, 0, 59, 999), "59.999");
+        row("an hour at noon", at(12, 0, 0, 0), at(13, 0, 0, 0), "1:0:0");
+        row("a ms under an hour", at(12, 0, 0, 0), at(12, 59, 59, 999), "59:59.999");
+        row("750 ms", at(10, 15, 3, 400), at(10, 15, 4, 150), "0.750");
         row("1.500 s", at(10, 15, 3, 400), at(10, 15, 4, 900), "1.500");
         row("1.235 s", at(10, 15, 2, 120), at(10, 15, 3, 355), "1.235");
         // Across midnight the span runs forward, whether the later reading
@@ -94,14 +96,14 @@ private slots:
 
     void textToMsReadsEverySpanText()
     {
-        // Every text the clock writes reads back as the span it was taken
-        // from, or one millisecond short where the text itself is.
+        // Every text the clock writes reads back as exactly the span it was
+        // taken from, whatever the time of day.
         for (const int startMs : {0, 36'902'120, 43'200'000, 86'399'900}) {
             const double start = reactiontime::dayFraction(startMs);
             for (qint64 span = 0; span < 4'000'000; span += span < 200'000 ? 1 : 997) {
                 const QString text = reactiontime::spanText(start, reactiontime::dayFraction(startMs + span));
                 const std::optional<qint64> ms = reactiontime::textToMs(text);
-                if (!ms || (*ms != span && *ms != span - 1))
+                if (!ms || *ms != span || reactiontime::spanMs(start, reactiontime::dayFraction(startMs + span)) != span)
                     QFAIL(qPrintable(QStringLiteral("%1 ms from %2 wrote %3, read %4")
                                          .arg(span)
                                          .arg(startMs)

@@ -769,7 +769,7 @@ for name in sys.argv[1:]:
         });
         run.app.main().RunTest();
         QVERIFY(!run.leftOpen);
-        QCOMPARE(run.grid().cell(3, 1), QStringLiteral("1.4"));
+        QCOMPARE(run.grid().cell(3, 1), QStringLiteral("1.5"));
         QCOMPARE(run.grid().cell(3, 2), QStringLiteral("0.995"));
         QCOMPARE(run.app.main().statusText(),
                  QStringLiteral("Running test completed. Error saving results to %1!").arg(blocked));

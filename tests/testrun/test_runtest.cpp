@@ -467,27 +467,26 @@ private slots:
         // Times in ms after 12:00:01; record 1 has been on screen since
         // 12:00:00. A press is handled at the clock's next reading; each
         // picture after a response appears at the reading after that. The
-        // run is ended at 12:00:04. (The texts read a millisecond short for
-        // about half of all spans: 1 s from 12:00:00 reads 0.999.)
+        // run is ended at 12:00:04.
         QTest::addColumn<QList<int>>("made");     // when each press was made (-1: a stamp of another clock)
         QTest::addColumn<QList<bool>>("second");  // the second press of a double click
         QTest::addColumn<QList<int>>("readings"); // the clock's readings, in order
         QTest::addColumn<QStringList>("times");   // records 1 to 4 afterwards
         QTest::newRow("a bounce while the next picture loads")
             << QList<int>{0, 30, 900} << QList<bool>{false, false, false} << QList<int>{0, 150, 1000, 1150}
-            << QStringList{"0.999", "0.750", "1.849", ""};
+            << QStringList{"1", "0.750", "1.850", ""};
         QTest::newRow("double click before the next picture")
             << QList<int>{0, 120, 700} << QList<bool>{false, true, false} << QList<int>{0, 150, 700, 850}
-            << QStringList{"0.999", "0.550", "2.150", ""};
+            << QStringList{"1", "0.550", "2.150", ""};
         QTest::newRow("double click after the next picture")
             << QList<int>{0, 200, 900} << QList<bool>{false, true, false} << QList<int>{0, 150, 250, 400, 900, 1050}
-            << QStringList{"0.999", "0.50", "0.499", "1.950"};
+            << QStringList{"1", "0.50", "0.500", "1.950"};
         QTest::newRow("handled late: timed when made, or not at all")
             << QList<int>{0, 400, 500} << QList<bool>{false, false, false} << QList<int>{0, 150, 2000, 2150}
-            << QStringList{"0.999", "0.250", "0.849", ""};
+            << QStringList{"1", "0.250", "0.850", ""};
         QTest::newRow("a stamp of another clock counts when handled")
             << QList<int>{0, -1} << QList<bool>{false, false} << QList<int>{0, 150, 400, 550}
-            << QStringList{"0.999", "0.250", "2.449", ""};
+            << QStringList{"1", "0.250", "2.450", ""};
     }
     void queuedPresses()
     {
@@ -545,8 +544,7 @@ private slots:
             // one at 12:00:01.600 answers record 2.
             run.clock->set({QTime(12, 0, 1)});
             run.press();
-            // 960 ms, read a millisecond short as the published texts are.
-            QCOMPARE(run.grid().cell(3, 1), QStringLiteral("0.959"));
+            QCOMPARE(run.grid().cell(3, 1), QStringLiteral("0.960"));
             QCOMPARE(presenter->ids.size(), 2);
             presenter->discard();
             QCOMPARE(presenter->ids.size(), 3);
@@ -562,11 +560,11 @@ private slots:
         run.app.main().RunTest();
         run.form().setRunListener(nullptr);
         QVERIFY(!run.leftOpen);
-        QCOMPARE(run.grid().cell(3, 2), QStringLiteral("0.499"));
+        QCOMPARE(run.grid().cell(3, 2), QStringLiteral("0.500"));
         QCOMPARE(recorder.lines, (QStringList{
                                      "start 2026-12-16T09:00:00+01:00 ",
-                                     "1 label a.bmp shown press 0.959 40 1000 -",
-                                     "2 label b.bmp shown press 0.499 1100 1600 -",
+                                     "1 label a.bmp shown press 0.960 40 1000 -",
+                                     "2 label b.bmp shown press 0.500 1100 1600 -",
                                      "end",
                                  }));
     }
@@ -698,7 +696,7 @@ private slots:
         });
         run.app.main().RunTest();
         QVERIFY(!run.leftOpen);
-        QCOMPARE(run.grid().cell(3, 3), QStringLiteral("1.999"));
+        QCOMPARE(run.grid().cell(3, 3), QStringLiteral("2"));
         QCOMPARE(run.app.main().statusText(), kCompleted + " 1 picture not shown: record 2.");
     }
 

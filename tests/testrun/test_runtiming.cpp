@@ -3,6 +3,7 @@
 #include "testrun/inputstamps.h"
 #include "testrun/reactiontime.h"
 #include "testrun/runclock.h"
+#include "testrun/runlog.h"
 #include "testrun/runtiming.h"
 
 #include <QMap>
@@ -282,10 +283,77 @@ private slots:
                 continue;
             const qint64 span = *v.responseMs - *v.onsetMs;
             const qint64 written = *reactiontime::textToMs(v.reactionText);
-            QVERIFY2(written == span || written == span - 1, qPrintable(v.reactionText));
+            QCOMPARE(written, span);
             QCOMPARE(table.cells.value({3, v.row}), v.reactionText);
             QVERIFY(qAbs(*v.responseUs - *v.onsetUs - span * 1000) < 1000);
         }
+    }
+
+    // Onsets and presses around millisecond boundaries, the clock at noon
+    // (where a span taken from day fractions reads a millisecond short) and
+    // the run starting inside a millisecond: the log's line holds
+    // reaction_ms = response_ms - onset_ms, the table's text is that span,
+    // and each whole-ms time is its µs time rounded down.
+    void millisecondColumnsAgree_data()
+    {
+        QTest::addColumn<qint64>("runStartUs");
+        QTest::addColumn<qint64>("onsetUs");
+        QTest::addColumn<qint64>("pressMs");
+        QTest::addColumn<qint64>("reactionMs");
+        QTest::addColumn<QString>("text");
+        const auto row = [](const char* name, qint64 start, qint64 onset, qint64 press, qint64 ms, const char* text) {
+            QTest::newRow(name) << start << onset << press << ms << QString::fromLatin1(text);
+        };
+        row("315 ms from a whole ms", 0, 1'400'000, 1'715, 315, "0.315");
+        row("315 ms from the last µs of a ms", 0, 1'400'999, 1'715, 315, "0.315");
+        row("1,005 ms", 0, 2'000'000, 3'005, 1'005, "1.5");
+        row("a press in the onset's own ms", 0, 250'900, 250, 0, "0");
+        row("the run started late in its ms", 600, 1'400'300, 1'715, 315, "0.315");
+        row("the run started in the ms's last µs", 999, 1'000'000, 1'523, 523, "0.523");
+        row("the onset in the run's first ms", 400, 700, 1'258, 1'258, "1.258");
+        row("a minute", 300, 1'000'500, 61'000, 60'000, "1:0");
+        row("a ms under a minute", 300, 1'000'500, 60'999, 59'999, "59.999");
+    }
+    void millisecondColumnsAgree()
+    {
+        QFETCH(qint64, runStartUs);
+        QFETCH(qint64, onsetUs);
+        QFETCH(qint64, pressMs);
+        QFETCH(qint64, reactionMs);
+        QFETCH(QString, text);
+
+        qint64 nowUs = runStartUs;
+        Cells table;
+        table.cells[{0, 1}] = QStringLiteral("1");
+        RunTiming timing(table, std::make_unique<ManualClock>(nowUs));
+        QStringList asked;
+        ScriptedPresenter presenter(presentation::Method::Present, QStringLiteral("P"), asked);
+        timing.setPresenters(&presenter, &presenter);
+        Visits visits;
+        timing.setListener(&visits);
+        timing.beginRun(QString());
+        timing.beginVisit(1);
+        timing.pictureLoaded(false);
+        timing.present(true);
+        nowUs = onsetUs;
+        presenter.report(presenter.ids.last(), onsetUs);
+        nowUs = (pressMs + 3) * 1000;
+        timing.press(quint64(pressMs));
+        QCOMPARE(visits.visits.size(), 1);
+
+        const QStringList names = QString::fromUtf8(runlog::header()).trimmed().split(QLatin1Char(','));
+        const QStringList cells = QString::fromUtf8(runlog::line(QStringLiteral("start"), visits.visits[0])).trimmed().split(QLatin1Char(','));
+        QCOMPARE(cells.size(), names.size());
+        const auto cell = [&](const char* name) { return cells[names.indexOf(QLatin1String(name))]; };
+        const auto number = [&](const char* name) { return cell(name).toLongLong(); };
+        QCOMPARE(cell("reaction_text"), text);
+        QCOMPARE(table.cells.value({3, 1}), text);
+        QCOMPARE(number("reaction_ms"), reactionMs);
+        QCOMPARE(number("response_ms") - number("onset_ms"), reactionMs);
+        QCOMPARE(number("onset_ms"), runclock::floorMs(number("onset_us")));
+        QCOMPARE(number("response_us"), number("response_ms") * 1000);
+        // The µs span rounded up, as the press is known to the whole ms.
+        QCOMPARE(-runclock::floorMs(number("onset_us") - number("response_us")), reactionMs);
     }
 
     // A picture that never reached the screen is named after the run, by

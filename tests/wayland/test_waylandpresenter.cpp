@@ -1,4 +1,5 @@
 // Tests of presenting on Wayland: onsets are weston's presentation times, discards.
+#include "presentation/displaycheckwindow.h"
 #include "presentation/paintpresenter.h"
 #include "presentation/presenter.h"
 #include "presentation/presenters.h"
@@ -12,6 +13,8 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -157,7 +160,7 @@ private slots:
             // counts no frames.
             QCOMPARE(report.onset->vsync, Vsync::No);
             QVERIFY(!report.onset->frame);
-            QVERIFY(report.onset->refreshMs && *report.onset->refreshMs > 0);
+            QVERIFY(report.onset->announcedRefreshMs && *report.onset->announcedRefreshMs > 0);
             QVERIFY(report.onset->monoUs > requestUs[size_t(i)]);
             if (i > 0)
                 QVERIFY(report.onset->monoUs > w.reports[size_t(i - 1)].onset->monoUs);
@@ -165,6 +168,76 @@ private slots:
         // weston writes its log as it goes; the last repaints may take a
         // moment to reach the file.
         QTRY_COMPARE_WITH_TIMEOUT(unmatchedOnsets(w.reports), 0, 5000);
+    }
+
+    // Pictures presented as a run presents them, each on its own: the
+    // refresh period the onsets carry is measured, the step from a picture's
+    // repaint to weston's next one (weston's headless output repaints at its
+    // own pace, not at the 60 Hz it announces), and the announced period
+    // stands beside it.
+    void refreshPeriodIsMeasured()
+    {
+        PresentedWindow w;
+        w.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+        const auto presenter = WaylandPresenter::create(w.view);
+        QVERIFY(presenter);
+        w.listen(*presenter);
+        QVERIFY(!presenter->refreshMs());
+
+        constexpr int pictures = 6;
+        std::vector<qint64> onsetsUs;
+        for (int i = 0; i < pictures; ++i) {
+            w.nextPicture();
+            presenter->present(quint64(i));
+            QTRY_COMPARE_WITH_TIMEOUT(w.reports.size(), size_t(i + 1), 3000);
+            const Report& report = w.reports.back();
+            QVERIFY2(report.onset, qPrintable(report.reason));
+            QVERIFY(report.onset->announcedRefreshMs);
+            // Nothing measured before the first picture; the frames after it
+            // are, before a subject could answer it.
+            QCOMPARE(report.onset->refreshMs.has_value(), i > 0);
+            if (i == 0)
+                QTRY_VERIFY_WITH_TIMEOUT(presenter->refreshMs(), 5000);
+            onsetsUs.push_back(report.onset->monoUs);
+            // The next picture once the frame after this one was shown.
+            QTRY_VERIFY_WITH_TIMEOUT(westonStepAfter(westonRepaintsUs(), onsetsUs.back()), 5000);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(westonMedianStepMs(onsetsUs), 5000);
+        const double weston = *westonMedianStepMs(onsetsUs);
+        QVERIFY(presenter->refreshMs());
+        QVERIFY2(qAbs(*presenter->refreshMs() - weston) <= 1.0,
+                 qPrintable(QStringLiteral("measured %1 ms, weston's steps %2 ms, announced %3 ms")
+                                .arg(*presenter->refreshMs())
+                                .arg(weston)
+                                .arg(*w.reports.back().onset->announcedRefreshMs)));
+    }
+
+    // The display check on weston: the period it measures is weston's own
+    // repaint step, and the period weston announces stands beside it.
+    void displayCheckGivesMeasuredAndAnnounced()
+    {
+        QTemporaryDir dir;
+        DisplayCheckWindow check(dir.path(), 40);
+        QSignalSpy done(&check, &DisplayCheckWindow::checkFinished);
+        check.show();
+        QVERIFY(done.wait(20'000));
+        const displaycheck::Summary& s = check.summary();
+        QVERIFY(s.refreshMeanMs && s.announcedRefreshMs);
+        QVERIFY2(check.resultText().contains(
+                     QStringLiteral(", announced %1 ms").arg(*s.announcedRefreshMs, 0, 'f', 3)),
+                 qPrintable(check.resultText()));
+        // weston's steps over the check's frames: every frame of the check
+        // is presented as soon as the one before was reported.
+        std::vector<qint64> repaints;
+        QTRY_VERIFY_WITH_TIMEOUT((repaints = westonRepaintsUs()).size() >= 40, 5000);
+        std::vector<qint64> steps;
+        for (size_t i = repaints.size() - 30; i < repaints.size(); ++i)
+            steps.push_back(repaints[i] - repaints[i - 1]);
+        std::sort(steps.begin(), steps.end());
+        const double weston = double(steps[steps.size() / 2]) / 1000.0;
+        QVERIFY2(qAbs(*s.refreshMeanMs - weston) <= 1.0,
+                 qPrintable(QStringLiteral("check %1 ms, weston %2 ms").arg(*s.refreshMeanMs).arg(weston)));
     }
 
     // Two presents faster than weston repaints: the first commit is

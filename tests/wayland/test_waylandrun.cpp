@@ -5,6 +5,9 @@
 // back from disk.
 #include "presentation/paintpresenter.h"
 #include "presentation/presenter.h"
+#ifdef FLICKMARROW_WAYLAND
+#include "presentation/waylandpresenter.h"
+#endif
 #include "results/logreader.h"
 #include "settings/optionsform.h"
 #include "support/testmain.h"
@@ -61,7 +64,9 @@ private slots:
 
     // Eight records answered one after another: every onset in the log is
     // the compositor's (a repaint in weston's own timeline, within 1 ms),
-    // and every reaction time runs from it to the press.
+    // every reaction time runs from it to the press, and the refresh period
+    // logged is the one measured (weston's own frame step), not the one
+    // weston announces.
     void onsetsAreTheCompositorsRepaints()
     {
         RunFixture run;
@@ -83,6 +88,15 @@ private slots:
             for (int record = 1; record <= files.size(); ++record) {
                 QTRY_VERIFY_WITH_TIMEOUT(
                     run.grid().selection().top == record && !f.clockAwaitsPaint() && f.StartTime, 5000);
+#ifdef FLICKMARROW_WAYLAND
+                // A subject answers a while after the picture came: by then
+                // the frame after it has been measured.
+                if (record == 1) {
+                    auto* wayland = dynamic_cast<presentation::WaylandPresenter*>(&f.presenter());
+                    QVERIFY(wayland);
+                    QTRY_VERIFY_WITH_TIMEOUT(wayland->refreshMs(), 5000);
+                }
+#endif
                 // The subject answers once the picture is on screen, as the
                 // compositor would deliver the press: stamped when made.
                 run.queuePress(quint64(presentation::monotonicUs() / 1000));
@@ -104,11 +118,11 @@ private slots:
             QCOMPARE(r.at("shown"), QStringLiteral("yes"));
             QCOMPARE(r.at("response"), QStringLiteral("press"));
             QCOMPARE(r.at("onset_mode"), QStringLiteral("wayland"));
-            const double spanMs = double(number(r, "response_us") - number(r, "onset_us")) / 1000.0;
-            QVERIFY2(qAbs(spanMs - double(number(r, "reaction_ms"))) <= 1.0,
-                     qPrintable(QStringLiteral("%1 against %2").arg(spanMs).arg(r.at("reaction_ms"))));
-            const qint64 whole = number(r, "response_ms") - number(r, "onset_ms") - number(r, "reaction_ms");
-            QVERIFY(whole == 0 || whole == 1);
+            QCOMPARE(number(r, "reaction_ms"), number(r, "response_ms") - number(r, "onset_ms"));
+            QCOMPARE(number(r, "onset_ms"), number(r, "onset_us") / 1000);
+            QCOMPARE(number(r, "response_us"), number(r, "response_ms") * 1000);
+            // Measured once the first picture's next frame came.
+            QCOMPARE(r.at("refresh_ms").isEmpty(), i == 0);
         }
 
         // The log's onsets count from the run's start; weston's repaints are
@@ -121,8 +135,9 @@ private slots:
         };
         const qint64 firstOnsetUs = number(rows.first(), "onset_us");
         bool matched = false;
+        qint64 start = 0;
         for (qint64 repaint : repaints) {
-            const qint64 start = repaint - firstOnsetUs;
+            start = repaint - firstOnsetUs;
             if (start < startedAfterUs - 1000 || start > startedBeforeUs + 1000)
                 continue;
             matched = std::all_of(rows.begin(), rows.end(),
@@ -131,6 +146,24 @@ private slots:
                 break;
         }
         QVERIFY2(matched, "the onsets in the log are not weston's repaints");
+
+        // weston repaints on a grid of its own period, each frame at most
+        // once: the shortest of its steps after the first picture's frame
+        // (the frames of the presenter's first notices) is one frame.
+        const auto first = std::find_if(repaints.begin(), repaints.end(),
+                                        [&](qint64 t) { return qAbs(t - (start + firstOnsetUs)) <= 1000; });
+        QVERIFY(first != repaints.end() && repaints.end() - first > 3);
+        std::optional<qint64> step;
+        for (auto it = first; it != first + 3; ++it)
+            step = std::min(step.value_or(*(it + 1) - *it), *(it + 1) - *it);
+        for (qsizetype i = 1; i < rows.size(); ++i) {
+            const double logged = rows[i].at("refresh_ms").toDouble();
+            QVERIFY2(qAbs(logged - double(*step) / 1000.0) <= 1.0,
+                     qPrintable(QStringLiteral("record %1: refresh_ms %2, weston's step %3 ms")
+                                    .arg(i + 1)
+                                    .arg(logged)
+                                    .arg(double(*step) / 1000.0)));
+        }
     }
 };
 FLICKMARROW_TEST(TestWaylandRun)

@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include <algorithm>
+#include <optional>
 #include <vector>
 
 // Why the tests on weston cannot run here (the script found no weston, or
@@ -39,4 +41,32 @@ inline std::vector<qint64> westonRepaintsUs()
             times.push_back(m.captured(1).toLongLong() * 1'000'000 + m.captured(2).toLongLong() / 1000);
     }
     return times;
+}
+
+// The step (µs) from weston's repaint within 1 ms of `us` to its next
+// repaint, where weston has logged both.
+inline std::optional<qint64> westonStepAfter(const std::vector<qint64>& repaints, qint64 us)
+{
+    for (size_t i = 0; i + 1 < repaints.size(); ++i)
+        if (qAbs(repaints[i] - us) <= 1000)
+            return repaints[i + 1] - repaints[i];
+    return std::nullopt;
+}
+
+// The median of weston's steps after the repaints at `onsetsUs`, or none
+// when one is not logged yet.
+inline std::optional<double> westonMedianStepMs(const std::vector<qint64>& onsetsUs)
+{
+    const std::vector<qint64> repaints = westonRepaintsUs();
+    std::vector<qint64> steps;
+    for (qint64 us : onsetsUs) {
+        const std::optional<qint64> step = westonStepAfter(repaints, us);
+        if (!step)
+            return std::nullopt;
+        steps.push_back(*step);
+    }
+    if (steps.empty())
+        return std::nullopt;
+    std::sort(steps.begin(), steps.end());
+    return double(steps[steps.size() / 2]) / 1000.0;
 }

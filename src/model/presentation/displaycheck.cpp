@@ -3,7 +3,9 @@
 
 #include "common/logtime.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace displaycheck {
 
@@ -24,8 +26,11 @@ Summary summarize(const QList<Sample>& samples, int notPresented)
     s.presented = int(samples.size());
     s.notPresented = notPresented;
     QList<double> periods;
+    std::vector<double> announced;
     for (qsizetype i = 0; i < samples.size(); ++i) {
         s.framesMissed += samples[i].framesMissed;
+        if (samples[i].announcedRefreshMs)
+            announced.push_back(*samples[i].announcedRefreshMs);
         if (i == 0)
             continue;
         const Sample& a = samples[i - 1];
@@ -38,6 +43,10 @@ Summary summarize(const QList<Sample>& samples, int notPresented)
         } else {
             periods << interval;
         }
+    }
+    if (!announced.empty()) {
+        std::nth_element(announced.begin(), announced.begin() + qsizetype(announced.size() / 2), announced.end());
+        s.announcedRefreshMs = announced[announced.size() / 2];
     }
     if (!periods.isEmpty()) {
         double sum = 0;
@@ -65,7 +74,7 @@ QString yesNo(std::optional<bool> value)
 QByteArray csv(const Setting& setting, const Summary& summary, const QList<Sample>& samples)
 {
     QByteArray out = "check_start,method,compositor,refresh_mean_ms,refresh_sd_ms,frames_missed,not_presented,"
-                     "sample,onset_us,interval_ms,frame,sample_frames_missed\r\n";
+                     "sample,onset_us,interval_ms,frame,sample_frames_missed,refresh_announced_ms\r\n";
     // check_start in run_start's form, so the two sort and join as one.
     const QByteArray common = logtime::isoTime(setting.start).toUtf8() + ',' + setting.method.toUtf8() + ','
                               + yesNo(setting.compositor).toUtf8() + ',' + number(summary.refreshMeanMs) + ','
@@ -77,7 +86,7 @@ QByteArray csv(const Setting& setting, const Summary& summary, const QList<Sampl
         out += common + QByteArray::number(i + 1) + ',' + QByteArray::number(s.onsetUs - first) + ','
                + (i > 0 ? number(summary.intervalsMs.value(i - 1)) : QByteArray()) + ','
                + (s.frame ? QByteArray::number(*s.frame) : QByteArray()) + ',' + QByteArray::number(s.framesMissed)
-               + "\r\n";
+               + ',' + number(summary.announcedRefreshMs) + "\r\n";
     }
     return out;
 }
@@ -95,6 +104,8 @@ QString text(const Setting& setting, const Summary& summary)
         if (summary.refreshSdMs)
             refresh += QStringLiteral(" (SD %1 ms)").arg(*summary.refreshSdMs, 0, 'f', 3);
     }
+    if (summary.announcedRefreshMs)
+        refresh += QStringLiteral(", announced %1 ms").arg(*summary.announcedRefreshMs, 0, 'f', 3);
     return QStringLiteral("Method: %1\nRefresh period: %2\nFrames presented: %3\nFrames missed: %4\n"
                           "Frames not presented: %5\nCompositor running: %6")
         .arg(setting.method, refresh)

@@ -18,6 +18,9 @@ struct Sample {
     qint64 onsetUs = 0;           // monotonic µs
     std::optional<quint64> frame; // the display's frame counter, where it has one
     int framesMissed = 0;
+    // The refresh period the display system announced with the frame, where
+    // it announces one (a Wayland compositor does).
+    std::optional<double> announcedRefreshMs;
 };
 
 struct Summary {
@@ -29,6 +32,10 @@ struct Summary {
     // where the frame counter is known, the interval itself elsewhere.
     std::optional<double> refreshMeanMs;
     std::optional<double> refreshSdMs; // sample SD; needs two intervals
+    // The period the display system announced (the median of the frames'
+    // announcements), beside the measured one: they differ where the
+    // display does not keep to its nominal rate.
+    std::optional<double> announcedRefreshMs;
     int framesMissed = 0;
 };
 

@@ -83,4 +83,38 @@ std::optional<quint64> FrameHistory::expectedFrame(qint64 requestUs) const
     return last_->frame + quint64(double(since) / periodUs) + 1;
 }
 
+void FrameSteps::note(qint64 firstUs, qint64 nextUs, std::optional<quint64> firstFrame,
+                      std::optional<quint64> nextFrame)
+{
+    if (nextUs <= firstUs)
+        return;
+    const bool counted = firstFrame && nextFrame;
+    if (counted && *nextFrame <= *firstFrame)
+        return;
+    const quint64 frames = counted ? *nextFrame - *firstFrame : 1;
+    stepsUs_.push_back(double(nextUs - firstUs) / double(frames));
+    counted_.push_back(counted);
+    if (stepsUs_.size() > kSamples) {
+        stepsUs_.pop_front();
+        counted_.pop_front();
+    }
+}
+
+std::optional<double> FrameSteps::refreshMs() const
+{
+    if (stepsUs_.empty())
+        return std::nullopt;
+    double shortest = stepsUs_.front();
+    for (double step : stepsUs_)
+        shortest = std::min(shortest, step);
+    // A step without a frame count that is half again the shortest spans
+    // more than one frame: the commit missed the next repaint.
+    std::vector<double> use;
+    for (size_t i = 0; i < stepsUs_.size(); ++i)
+        if (counted_[i] || stepsUs_[i] < 1.5 * shortest)
+            use.push_back(stepsUs_[i]);
+    std::nth_element(use.begin(), use.begin() + qsizetype(use.size() / 2), use.end());
+    return use[use.size() / 2] / 1000.0;
+}
+
 } // namespace onsetrules

@@ -90,4 +90,32 @@ private:
     std::optional<FrameStamp> last_;
 };
 
+// The refresh period of a display system that reports frames only for the
+// commits asked about (Wayland's presentation feedback): measured from pairs
+// of frames, a frame and the frame of a commit made as soon as its report
+// came, which the compositor shows at its next repaint. Where the
+// compositor counts frames the pair's count divides the step; where it does
+// not (weston's headless output) a step is taken as one frame, and one that
+// came a frame or more late (half again as long as the shortest kept) is
+// left out. The period is the median of the recent steps; the period the
+// compositor announces may differ from it (a headless output announces 60 Hz
+// and repaints at its own pace).
+class FrameSteps {
+public:
+    static constexpr size_t kSamples = 16;
+
+    // A frame shown at `firstUs` and the next commit's frame at `nextUs`
+    // (monotonic), with their frame counters where the compositor has them.
+    void note(qint64 firstUs, qint64 nextUs, std::optional<quint64> firstFrame = std::nullopt,
+              std::optional<quint64> nextFrame = std::nullopt);
+    // The steps kept.
+    size_t size() const { return stepsUs_.size(); }
+    // None before a step has been noted.
+    std::optional<double> refreshMs() const;
+
+private:
+    std::deque<double> stepsUs_;
+    std::deque<bool> counted_;
+};
+
 } // namespace onsetrules

@@ -42,8 +42,12 @@ struct Onset {
     std::optional<quint64> frame;
     // Frames that passed between the frame targeted and the frame shown.
     int framesMissed = 0;
-    // The refresh period as measured or announced, where known.
+    // The refresh period as measured (from the display's own frame reports),
+    // where known.
     std::optional<double> refreshMs;
+    // The period the display system announces, where it announces one
+    // (Wayland's compositor does); it may differ from the measured one.
+    std::optional<double> announcedRefreshMs;
     Vsync vsync = Vsync::Unknown;
     // Later than the acceptance bound after the target (see onsetrules.h).
     bool late = false;

@@ -18,34 +18,33 @@ double dayFraction(const QTime& time)
     return dayFraction(qint64(time.msecsSinceStartOfDay()));
 }
 
-QString spanText(double start, double now)
+QString msText(qint64 ms)
 {
-    if (now < start)
-        now += 1.0;
-    const double days = std::fabs(now - start);
-    const double msSpan = days * 86'400'000.0;
-    const double secSpan = days * 86'400.0;
-    const double minSpan = days * 1'440.0;
-    const double hourSpan = days * 24.0;
-    // 64-bit so that a span of many days cannot overflow; within a day the
-    // values are the same as with 32 bits.
-    const qint64 ms = qint64(std::floor(msSpan)) % 1000;
-    const qint64 sec = qint64(std::floor(secSpan)) % 60;
-    const qint64 min = qint64(std::floor(minSpan)) % 60;
-    const qint64 hours = qint64(std::floor(hourSpan));
-
-    QString text;
-    if (ms >= 1)
-        text = QLatin1Char('.') + QString::number(ms);
-    text.prepend(QString::number(sec));
-    // The minute and hour parts depend on the unrounded spans, so a span of
-    // exactly one minute that computes to 0.99999... minutes has none.
-    if (minSpan >= 1) {
+    const qint64 hours = ms / 3'600'000;
+    const qint64 min = ms / 60'000 % 60;
+    const qint64 sec = ms / 1000 % 60;
+    const qint64 part = ms % 1000;
+    QString text = QString::number(sec);
+    if (part >= 1)
+        text += QLatin1Char('.') + QString::number(part);
+    if (ms >= 60'000) {
         text.prepend(QString::number(min) + QLatin1Char(':'));
-        if (hourSpan >= 1)
+        if (ms >= 3'600'000)
             text.prepend(QString::number(hours) + QLatin1Char(':'));
     }
     return text;
+}
+
+qint64 spanMs(double start, double now)
+{
+    if (now < start)
+        now += 1.0;
+    return std::llround((now - start) * double(kMsPerDay));
+}
+
+QString spanText(double start, double now)
+{
+    return msText(spanMs(start, now));
 }
 
 std::optional<qint64> textToMs(QStringView text)

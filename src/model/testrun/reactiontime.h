@@ -18,13 +18,18 @@ constexpr qint64 kMsPerDay = 86'400'000;
 double dayFraction(qint64 msSinceMidnight);
 double dayFraction(const QTime& time);
 
-// The reaction-time text [h:][m:]s[.ms] for the span from `start` to `now`.
-// The spans are taken from the day fractions in double precision and rounded
-// down, so a span can read one millisecond short (12:00:00.000 to
-// 12:00:01.005 reads 1.4): that is the published form of the times and must
-// not change. The digits after the point are the millisecond count without
-// leading zeros (1.5 is 1,005 ms). A `now` below `start` lies on the next
-// day: the span runs forward across midnight.
+// The reaction-time text [h:][m:]s[.ms] for a span of `ms` whole
+// milliseconds (0 and more): each part without leading zeros, the digits
+// after the point the millisecond count (1,005 ms is 1.5), none when it is 0.
+QString msText(qint64 ms);
+
+// The whole milliseconds from the reading `start` to `now`, exactly: both
+// are whole milliseconds, so the span is rounded to the nearest one and the
+// double arithmetic of day fractions cannot make it one short. A `now` below
+// `start` lies on the next day: the span runs forward across midnight.
+qint64 spanMs(double start, double now);
+
+// The text of that span: msText(spanMs(start, now)).
 QString spanText(double start, double now);
 
 // The whole milliseconds a reaction-time text stands for, exactly: the

@@ -65,8 +65,11 @@ void RunTiming::beginRun(const QString& listFileName, RunOrder order)
     currentLoaded_ = false;
     forgetPresentation();
     stamps_.clear();
-    runStartUs_ = clock_->monotonicUs();
-    pressesFromMs_ = runclock::floorMs(runStartUs_);
+    // The run's times count from the millisecond it started in, so that each
+    // whole-ms time is its µs time rounded down and a span of two of them is
+    // the span the table's text gives.
+    pressesFromMs_ = runclock::floorMs(clock_->monotonicUs());
+    runStartUs_ = pressesFromMs_ * 1000;
     videoFromMs_ = pressesFromMs_;
     if (listener_)
         listener_->runStarted(clock_->dateTime(), listFileName);
@@ -215,7 +218,7 @@ void RunTiming::takeOnset(const presentation::Onset& onset)
         pressesFromMs_ = runclock::floorMs(onset.monoUs);
         if (visit_) {
             visit_->onsetUs = onset.monoUs - runStartUs_;
-            visit_->onsetMs = pressesFromMs_ - runclock::floorMs(runStartUs_);
+            visit_->onsetMs = pressesFromMs_ - runStartUs_ / 1000;
             visit_->onset = onset;
             // Shown after all (after Restart, or once a video is gone).
             NotShownRecords.removeAll(row_);
@@ -309,7 +312,7 @@ void RunTiming::endVisit(runevents::Response response, std::optional<qint64> res
     visit.response = response;
     visit.reactionText = reactionText;
     if (responseMs && visit.shown) {
-        visit.responseMs = *responseMs - runclock::floorMs(runStartUs_);
+        visit.responseMs = *responseMs - runStartUs_ / 1000;
         visit.responseUs = *responseMs * 1000 - runStartUs_;
     }
     if (!visit.shown) {

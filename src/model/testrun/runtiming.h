@@ -122,8 +122,10 @@ public:
     void close(runevents::Response how);
 
     // Writes the time from the current picture's onset to `responseMs`
-    // (monotonic) into the record's row; the text written, empty when there
-    // is no onset to count from or the cell could not be written.
+    // (monotonic) into the record's row: the whole milliseconds from the
+    // onset's millisecond to the response's, the span of the visit's onset
+    // and response times. The text written, empty when there is no onset to
+    // count from or the cell could not be written.
     QString SaveReactionTime(qint64 responseMs);
 
 signals:
@@ -161,7 +163,7 @@ private:
     bool awaitsWindow_ = false;
     // Presses (monotonic ms when made) waiting for the outstanding report.
     QList<qint64> waitingPresses_;
-    // Monotonic: the run's start (µs), the moment from which a press belongs
+    // Monotonic: the run's start (µs, the whole millisecond it began in), the moment from which a press belongs
     // to the current record (its onset, or the attempt to present it), and
     // the moment the current video appeared (ms).
     qint64 runStartUs_ = 0;

@@ -223,6 +223,7 @@ void DisplayCheckWindow::onPresented(quint64 id, const presentation::Onset& onse
     sample.onsetUs = onset.monoUs;
     sample.frame = onset.frame;
     sample.framesMissed = onset.framesMissed;
+    sample.announcedRefreshMs = onset.announcedRefreshMs;
     samples_ << sample;
     continueAfterReport();
 }

@@ -21,7 +21,21 @@ struct WaylandPresenter::Feedback {
     quint64 id = 0;
     qint64 requestUs = 0;
     struct wp_presentation_feedback* proxy = nullptr;
+    // A commit of the same picture after the picture's frame: its frame is
+    // the next repaint, and the step between them a refresh period.
+    bool notice = false;
+    onsetrules::FrameStamp after;
+    bool afterCounted = false;
+    int chain = 0;
 };
+
+namespace {
+// Until this many steps are measured, a notice is followed at once by the
+// next (a few at most): a commit made late, while the program was busy,
+// misses a repaint, and the shortest of several steps tells a frame.
+constexpr size_t kFirstSteps = 3;
+constexpr int kNoticeChain = 6;
+} // namespace
 
 struct WaylandPresenter::Outcome {
     quint64 id = 0;
@@ -129,33 +143,60 @@ void WaylandPresenter::onClockId(void* data, wp_presentation*, uint32_t clock)
 
 void WaylandPresenter::present(quint64 id)
 {
-    if (!area_ || !area_->isVisible()) {
-        emit notPresented(id, QStringLiteral("the picture area is not on screen"));
+    // The area may hold the next picture already: no notice may show it.
+    noticeAfter_.reset();
+    QString whyNot;
+    if (!requestFeedback(id, false, &whyNot))
+        emit notPresented(id, whyNot);
+}
+
+void WaylandPresenter::requestNotice()
+{
+    if (!noticeAfter_)
         return;
+    // A picture awaited shows itself at the next repaint, and a notice
+    // already asked for measures the step.
+    if (!awaited_.empty())
+        return;
+    Feedback* feedback = requestFeedback(0, true, nullptr);
+    if (feedback) {
+        feedback->after = noticeAfter_->frame;
+        feedback->afterCounted = noticeAfter_->counted;
+        feedback->chain = noticeAfter_->chain;
     }
+    noticeAfter_.reset();
+}
+
+WaylandPresenter::Feedback* WaylandPresenter::requestFeedback(quint64 id, bool notice, QString* whyNot)
+{
+    const auto refuse = [whyNot](const QString& reason) -> Feedback* {
+        if (whyNot)
+            *whyNot = reason;
+        return nullptr;
+    };
+    if (!area_ || !area_->isVisible())
+        return refuse(QStringLiteral("the picture area is not on screen"));
     // Qt commits only an exposed window (one the compositor has configured);
     // a feedback asked for without a commit would be answered by a later
     // commit, which shows another picture.
     QWindow* window = area_->window()->windowHandle();
-    if (!window || !window->isExposed()) {
-        emit notPresented(id, QStringLiteral("the window is not exposed"));
-        return;
-    }
+    if (!window || !window->isExposed())
+        return refuse(QStringLiteral("the window is not exposed"));
     // Asked each time: Qt makes a new surface when the window is shown again.
     auto* surface = static_cast<wl_surface*>(
         QGuiApplication::platformNativeInterface()->nativeResourceForWindow("surface", window));
-    if (!surface) {
-        emit notPresented(id, QStringLiteral("the window has no Wayland surface"));
-        return;
-    }
+    if (!surface)
+        return refuse(QStringLiteral("the window has no Wayland surface"));
     auto feedback = std::make_unique<Feedback>();
     feedback->owner = this;
     feedback->id = id;
+    feedback->notice = notice;
     feedback->requestUs = monotonicUs();
     feedback->proxy = wp_presentation_feedback(presentation_, surface);
     static const wp_presentation_feedback_listener feedbackListener = {&onSyncOutput, &onPresented,
                                                                        &onDiscarded};
     wp_presentation_feedback_add_listener(feedback->proxy, &feedbackListener, feedback.get());
+    Feedback* asked = feedback.get();
     awaited_.push_back(std::move(feedback));
     // Qt's flush at the end of the synchronous repaint attaches and commits
     // the surface: the feedback request goes out just before that commit.
@@ -163,6 +204,7 @@ void WaylandPresenter::present(quint64 id)
     wl_display_flush(display_);
     if (!poll_.isActive())
         poll_.start();
+    return asked;
 }
 
 void WaylandPresenter::onSyncOutput(void*, struct wp_presentation_feedback*, wl_output*) {}
@@ -177,14 +219,34 @@ void WaylandPresenter::onPresented(void* data, struct wp_presentation_feedback*,
     const qint64 sec = qint64((quint64(secHi) << 32) | secLo);
     const std::optional<qint64> presentedUs = toMonotonicUs(clockid_t(self->clock()), sec, nsec);
     const quint64 seq = (quint64(seqHi) << 32) | seqLo;
+    // A compositor without a frame counter sends seq 0.
+    const std::optional<quint64> frame = seq != 0 ? std::optional<quint64>(seq) : std::nullopt;
+    std::optional<double> announcedMs;
+    if (refreshNs != 0)
+        announcedMs = refreshNs / 1e6;
+
+    if (feedback->notice) {
+        const bool counted = feedback->afterCounted && frame;
+        if (presentedUs) {
+            self->steps_.note(feedback->after.shownUs, *presentedUs,
+                              counted ? std::optional<quint64>(feedback->after.frame) : std::nullopt,
+                              counted ? frame : std::nullopt);
+            if (self->steps_.size() < kFirstSteps && feedback->chain + 1 < kNoticeChain)
+                self->noticeAfter_ = NoticeAfter{{seq, *presentedUs}, frame.has_value(), feedback->chain + 1};
+        }
+        self->release(feedback);
+        return;
+    }
 
     onsetrules::FrameReport report;
     report.requestUs = feedback->requestUs;
     report.presentedUs = presentedUs.value_or(0);
     report.receivedUs = receivedUs;
     report.monotonicClock = presentedUs.has_value();
-    if (refreshNs != 0)
-        report.refreshMs = refreshNs / 1e6;
+    // Judged against the measured period, the announced one until there is one.
+    report.refreshMs = self->steps_.refreshMs();
+    if (!report.refreshMs)
+        report.refreshMs = announcedMs;
     const onsetrules::Judgement judgement = onsetrules::judge(report);
 
     Outcome outcome;
@@ -193,16 +255,16 @@ void WaylandPresenter::onPresented(void* data, struct wp_presentation_feedback*,
         Onset onset;
         onset.method = Method::Wayland;
         onset.monoUs = report.presentedUs;
-        // A compositor without a frame counter sends seq 0.
-        if (seq != 0)
-            onset.frame = seq;
+        onset.frame = frame;
         onset.framesMissed = judgement.framesMissed;
-        onset.refreshMs = report.refreshMs;
+        onset.refreshMs = self->steps_.refreshMs();
+        onset.announcedRefreshMs = announcedMs;
         // Without the flag the compositor does not vouch for a vertical blank
         // (weston's headless output never sets it).
         onset.vsync = (flags & WP_PRESENTATION_FEEDBACK_KIND_VSYNC) ? Vsync::Yes : Vsync::No;
         onset.late = judgement.verdict == onsetrules::Verdict::Late;
         outcome.onset = onset;
+        self->noticeAfter_ = NoticeAfter{{seq, report.presentedUs}, frame.has_value(), 0};
     } else {
         outcome.reason = QStringLiteral("the compositor's presentation time lies outside the request and its report");
     }
@@ -215,7 +277,7 @@ void WaylandPresenter::onDiscarded(void* data, struct wp_presentation_feedback*)
 {
     auto* feedback = static_cast<Feedback*>(data);
     WaylandPresenter* self = feedback->owner;
-    if (self->outcomes_)
+    if (self->outcomes_ && !feedback->notice)
         self->outcomes_->push_back({feedback->id, std::nullopt, QStringLiteral("the compositor discarded the frame")});
     self->release(feedback);
 }
@@ -238,7 +300,8 @@ void WaylandPresenter::dispatch()
     const qint64 nowUs = monotonicUs();
     for (auto it = awaited_.begin(); it != awaited_.end();) {
         if (nowUs - (*it)->requestUs > reportTimeoutUs) {
-            outcomes.push_back({(*it)->id, std::nullopt, QStringLiteral("the compositor sent no report")});
+            if (!(*it)->notice)
+                outcomes.push_back({(*it)->id, std::nullopt, QStringLiteral("the compositor sent no report")});
             wp_presentation_feedback_destroy((*it)->proxy);
             it = awaited_.erase(it);
         } else {
@@ -250,14 +313,25 @@ void WaylandPresenter::dispatch()
     // The presenter may be deleted by a receiver: nothing of it is touched
     // after the first signal but what the guard says is still there.
     QPointer<WaylandPresenter> alive(this);
+    bool shown = false;
     for (const Outcome& outcome : outcomes) {
         if (!alive)
             return;
+        shown = shown || outcome.onset.has_value();
         if (outcome.onset)
             emit presented(outcome.id, *outcome.onset);
         else
             emit notPresented(outcome.id, outcome.reason);
     }
+    // After what the receivers do at once (the display check presents its
+    // next frame from the event loop), so that a picture asked for goes
+    // first and no notice delays it.
+    if (alive && shown)
+        QTimer::singleShot(0, this, &WaylandPresenter::requestNotice);
+    else if (alive && noticeAfter_)
+        // The next notice of the first ones at once, as soon after the
+        // last one's frame as can be.
+        requestNotice();
 }
 
 } // namespace presentation

@@ -1,5 +1,6 @@
 // Onsets from the Wayland compositor's presentation feedback.
 #pragma once
+#include "presentation/onsetrules.h"
 #include "presentation/presenter.h"
 
 #include <QPointer>
@@ -30,6 +31,14 @@ namespace presentation {
 // surface, so the feedback belongs to exactly that commit. The reports come
 // on an event queue of the presenter's own, which Qt's reader thread fills
 // and a short timer empties on the GUI thread while a report is awaited.
+//
+// The refresh period an onset carries is measured, as on X11: after a
+// picture's report, once the event loop has nothing else to present, the
+// surface is committed once more (the same picture, a notice) and the frame
+// that shows that commit is the next repaint (onsetrules::FrameSteps). The
+// first notices follow one another at once until a few steps are measured,
+// so that a commit made late (the program was busy) cannot stand alone. The
+// period the compositor announces goes beside it.
 class WaylandPresenter : public Presenter {
     Q_OBJECT
 public:
@@ -44,6 +53,8 @@ public:
 
     // The compositor's presentation clock (a clockid_t).
     int clock() const { return clock_.value_or(-1); }
+    // The refresh period measured so far (ms), none before the first step.
+    std::optional<double> refreshMs() const { return steps_.refreshMs(); }
 
     // A report that has not come this long after the request ends the wait:
     // the presentation is reported as not presented.
@@ -57,6 +68,13 @@ private:
     bool bindPresentation(QString* whyNot);
     // Runs the reports waiting on the presenter's queue, then tells them.
     void dispatch();
+    // Asks for feedback on the surface's next commit and commits it;
+    // `notice`: a commit of the same picture, to measure the period.
+    // Nothing, with the reason in `whyNot`, when the surface cannot be
+    // committed now.
+    Feedback* requestFeedback(quint64 id, bool notice, QString* whyNot);
+    // The notice after noticeAfter_'s frame, when no picture is awaited.
+    void requestNotice();
     void release(Feedback* feedback);
 
     static void onGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface,
@@ -81,6 +99,15 @@ private:
     // present again at once, which must not happen inside the dispatch.
     std::vector<Outcome>* outcomes_ = nullptr;
     QTimer poll_;
+    // The frame the next notice follows (a picture's, or the last notice's
+    // while the first steps are measured), and the steps measured so far.
+    struct NoticeAfter {
+        onsetrules::FrameStamp frame;
+        bool counted = false; // the frame's counter is known
+        int chain = 0;        // notices before this one since the picture
+    };
+    std::optional<NoticeAfter> noticeAfter_;
+    onsetrules::FrameSteps steps_;
 };
 
 } // namespace presentation
