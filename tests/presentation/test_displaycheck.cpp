@@ -86,14 +86,14 @@ private slots:
         QVERIFY(s.refreshMeanMs && s.announcedRefreshMs);
         QVERIFY(qAbs(*s.refreshMeanMs - 19.96) < 1e-9);
         QVERIFY(qAbs(*s.announcedRefreshMs - 16.6667) < 1e-9);
-        const displaycheck::Setting setting{QDateTime(QDate(2026, 3, 4), QTime(9, 8, 7)), QStringLiteral("wayland"),
+        const displaycheck::Setting setting{QDateTime(QDate(2026, 3, 4), QTime(9, 8, 7), Qt::UTC), QStringLiteral("wayland"),
                                             true};
         QVERIFY2(displaycheck::text(setting, s).contains(QLatin1String("Refresh period: 19.960 ms (SD 0.000 ms), announced 16.667 ms\n")),
                  qPrintable(displaycheck::text(setting, s)));
         const QList<QByteArray> lines = displaycheck::csv(setting, s, samples).split('\n');
         QVERIFY(lines[0].endsWith(",refresh_announced_ms\r"));
         for (qsizetype i = 1; i + 1 < lines.size(); ++i)
-            QVERIFY2(lines[i].startsWith("2026-03-04T09:08:07,wayland,yes,19.960,0.000,") && lines[i].endsWith(",16.667\r"),
+            QVERIFY2(lines[i].startsWith("2026-03-04T09:08:07.000+00:00,wayland,yes,19.960,0.000,") && lines[i].endsWith(",16.667\r"),
                      lines[i].constData());
         // Without an announcement the text says nothing of one.
         QVERIFY(!displaycheck::text(setting, displaycheck::summarize({at(0, 1), at(16'667, 2)}, 0))

@@ -333,7 +333,7 @@ private slots:
         timing.setListener(&visits);
         timing.beginRun(QString());
         timing.beginVisit(1);
-        timing.pictureLoaded(false);
+        timing.pictureLoaded(false, false);
         timing.present(true);
         nowUs = onsetUs;
         presenter.report(presenter.ids.last(), onsetUs);
