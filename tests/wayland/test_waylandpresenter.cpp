@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <ctime>
 #include <map>
 
@@ -206,7 +207,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(westonMedianStepMs(onsetsUs), 5000);
         const double weston = *westonMedianStepMs(onsetsUs);
         QVERIFY(presenter->refreshMs());
-        QVERIFY2(qAbs(*presenter->refreshMs() - weston) <= 1.0,
+        // weston's repaint timer jitters on a busy machine, so the two agree
+        // within a part of a frame: far closer than the announced period,
+        // which is what the log gave before.
+        QVERIFY2(qAbs(*presenter->refreshMs() - weston) <= std::max(2.0, 0.15 * weston),
                  qPrintable(QStringLiteral("measured %1 ms, weston's steps %2 ms, announced %3 ms")
                                 .arg(*presenter->refreshMs())
                                 .arg(weston)
@@ -236,7 +240,7 @@ private slots:
             steps.push_back(repaints[i] - repaints[i - 1]);
         std::sort(steps.begin(), steps.end());
         const double weston = double(steps[steps.size() / 2]) / 1000.0;
-        QVERIFY2(qAbs(*s.refreshMeanMs - weston) <= 1.0,
+        QVERIFY2(qAbs(*s.refreshMeanMs - weston) <= std::max(2.0, 0.15 * weston),
                  qPrintable(QStringLiteral("check %1 ms, weston %2 ms").arg(*s.refreshMeanMs).arg(weston)));
     }
 

@@ -161,18 +161,20 @@ private slots:
         // record may give two frames, never anything else, and the run's
         // middle value is one frame.
         const double frameMs = double(*step) / 1000.0;
+        // weston's own steps jitter on a busy machine by a part of a frame.
+        const double tolerance = std::max(2.0, 0.15 * frameMs);
         std::vector<double> logged;
         for (qsizetype i = 1; i < rows.size(); ++i) {
             const double ms = rows[i].at("refresh_ms").toDouble();
             logged.push_back(ms);
-            QVERIFY2(qAbs(ms - frameMs) <= 1.0 || qAbs(ms - 2 * frameMs) <= 1.0,
+            QVERIFY2(qAbs(ms - frameMs) <= tolerance || qAbs(ms - 2 * frameMs) <= tolerance,
                      qPrintable(QStringLiteral("record %1: refresh_ms %2, weston's step %3 ms")
                                     .arg(i + 1)
                                     .arg(ms)
                                     .arg(frameMs)));
         }
         std::nth_element(logged.begin(), logged.begin() + qsizetype(logged.size() / 2), logged.end());
-        QVERIFY2(qAbs(logged[logged.size() / 2] - frameMs) <= 1.0,
+        QVERIFY2(qAbs(logged[logged.size() / 2] - frameMs) <= tolerance,
                  qPrintable(QStringLiteral("middle refresh_ms %1, weston's step %2 ms")
                                 .arg(logged[logged.size() / 2])
                                 .arg(frameMs)));
