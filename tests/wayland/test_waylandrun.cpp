@@ -148,36 +148,37 @@ private slots:
         QVERIFY2(matched, "the onsets in the log are not weston's repaints");
 
         // weston repaints on a grid of its own period, each frame at most
-        // once: the shortest of its steps after the first picture's frame
-        // (the frames of the presenter's first notices) is one frame.
+        // once; on a busy machine its repaint timer comes late now and then,
+        // so its steps spread. The logged period is measured from those
+        // repaints: each record's lies among weston's steps during the run
+        // (never the announced period, unless weston keeps it), and the
+        // run's middle value is weston's middle step.
         const auto first = std::find_if(repaints.begin(), repaints.end(),
                                         [&](qint64 t) { return qAbs(t - (start + firstOnsetUs)) <= 1000; });
         QVERIFY(first != repaints.end() && repaints.end() - first > 3);
-        std::optional<qint64> step;
-        for (auto it = first; it != first + 3; ++it)
-            step = std::min(step.value_or(*(it + 1) - *it), *(it + 1) - *it);
-        // The logged period is weston's step; on a busy machine a notice can
-        // miss a repaint while the first steps are measured, so a single
-        // record may give two frames, never anything else, and the run's
-        // middle value is one frame.
-        const double frameMs = double(*step) / 1000.0;
-        // weston's own steps jitter on a busy machine by a part of a frame.
-        const double tolerance = std::max(2.0, 0.15 * frameMs);
+        const qint64 lastUs = start + number(rows.last(), "onset_us");
+        std::vector<double> steps;
+        for (auto it = first; it + 1 != repaints.end() && *it <= lastUs; ++it)
+            steps.push_back(double(*(it + 1) - *it) / 1000.0);
+        std::sort(steps.begin(), steps.end());
+        const double shortest = steps.front(), longest = steps.back();
+        const double westonMs = steps[steps.size() / 2];
         std::vector<double> logged;
         for (qsizetype i = 1; i < rows.size(); ++i) {
             const double ms = rows[i].at("refresh_ms").toDouble();
             logged.push_back(ms);
-            QVERIFY2(qAbs(ms - frameMs) <= tolerance || qAbs(ms - 2 * frameMs) <= tolerance,
-                     qPrintable(QStringLiteral("record %1: refresh_ms %2, weston's step %3 ms")
+            QVERIFY2(ms >= shortest - 1.0 && ms <= longest + 1.0,
+                     qPrintable(QStringLiteral("record %1: refresh_ms %2, weston's steps %3 to %4 ms")
                                     .arg(i + 1)
                                     .arg(ms)
-                                    .arg(frameMs)));
+                                    .arg(shortest)
+                                    .arg(longest)));
         }
-        std::nth_element(logged.begin(), logged.begin() + qsizetype(logged.size() / 2), logged.end());
-        QVERIFY2(qAbs(logged[logged.size() / 2] - frameMs) <= tolerance,
-                 qPrintable(QStringLiteral("middle refresh_ms %1, weston's step %2 ms")
+        std::sort(logged.begin(), logged.end());
+        QVERIFY2(qAbs(logged[logged.size() / 2] - westonMs) <= std::max(2.0, 0.15 * westonMs),
+                 qPrintable(QStringLiteral("middle refresh_ms %1, weston's middle step %2 ms")
                                 .arg(logged[logged.size() / 2])
-                                .arg(frameMs)));
+                                .arg(westonMs)));
     }
 };
 FLICKMARROW_TEST(TestWaylandRun)
