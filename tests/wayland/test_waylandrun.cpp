@@ -151,8 +151,9 @@ private slots:
         // once; on a busy machine its repaint timer comes late now and then,
         // so its steps spread. The logged period is measured from those
         // repaints: each record's lies among weston's steps during the run
-        // (never the announced period, unless weston keeps it), and the
-        // run's middle value is weston's middle step.
+        // (never the announced period, unless weston keeps it), the first
+        // records' possibly a whole number of them, and the run's middle
+        // value is weston's middle step.
         const auto first = std::find_if(repaints.begin(), repaints.end(),
                                         [&](qint64 t) { return qAbs(t - (start + firstOnsetUs)) <= 1000; });
         QVERIFY(first != repaints.end() && repaints.end() - first > 3);
@@ -167,7 +168,11 @@ private slots:
         for (qsizetype i = 1; i < rows.size(); ++i) {
             const double ms = rows[i].at("refresh_ms").toDouble();
             logged.push_back(ms);
-            QVERIFY2(ms >= shortest - 1.0 && ms <= longest + 1.0,
+            // Where the presenter's repeat commits all missed a repaint
+            // while its first steps were measured, a record gives two or
+            // three of weston's frames.
+            const auto among = [&](int frames) { return ms >= frames * shortest - 1.0 && ms <= frames * longest + 1.0; };
+            QVERIFY2(among(1) || (i < 4 && (among(2) || among(3))),
                      qPrintable(QStringLiteral("record %1: refresh_ms %2, weston's steps %3 to %4 ms")
                                     .arg(i + 1)
                                     .arg(ms)
