@@ -206,13 +206,17 @@ private slots:
         }
         QTRY_VERIFY_WITH_TIMEOUT(westonMedianStepMs(onsetsUs), 5000);
         const double weston = *westonMedianStepMs(onsetsUs);
+        const double shortest = double(westonStepsAfter(onsetsUs)->front()) / 1000.0;
         QVERIFY(presenter->refreshMs());
-        // weston's repaint timer jitters on a busy machine, so the two agree
-        // within a part of a frame: far closer than the announced period,
-        // which is what the log gave before.
-        QVERIFY2(qAbs(*presenter->refreshMs() - weston) <= std::max(2.0, 0.15 * weston),
-                 qPrintable(QStringLiteral("measured %1 ms, weston's steps %2 ms, announced %3 ms")
-                                .arg(*presenter->refreshMs())
+        // weston's repaint timer comes late now and then on a busy machine,
+        // which spreads its steps: the period measured lies between its
+        // shortest and its middle step, not at the announced period, which
+        // is what the log gave before.
+        const double measured = *presenter->refreshMs();
+        QVERIFY2(measured >= shortest - 1.0 && measured <= weston + std::max(2.0, 0.15 * weston),
+                 qPrintable(QStringLiteral("measured %1 ms, weston's steps %2 (shortest) to %3 ms (middle), announced %4 ms")
+                                .arg(measured)
+                                .arg(shortest)
                                 .arg(weston)
                                 .arg(*w.reports.back().onset->announcedRefreshMs)));
     }

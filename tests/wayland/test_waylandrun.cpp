@@ -153,7 +153,7 @@ private slots:
         // repaints: each record's lies among weston's steps during the run
         // (never the announced period, unless weston keeps it), the first
         // records' possibly a whole number of them, and the run's middle
-        // value is weston's middle step.
+        // value lies between weston's shortest and middle steps.
         const auto first = std::find_if(repaints.begin(), repaints.end(),
                                         [&](qint64 t) { return qAbs(t - (start + firstOnsetUs)) <= 1000; });
         QVERIFY(first != repaints.end() && repaints.end() - first > 3);
@@ -180,9 +180,11 @@ private slots:
                                     .arg(longest)));
         }
         std::sort(logged.begin(), logged.end());
-        QVERIFY2(qAbs(logged[logged.size() / 2] - westonMs) <= std::max(2.0, 0.15 * westonMs),
-                 qPrintable(QStringLiteral("middle refresh_ms %1, weston's middle step %2 ms")
-                                .arg(logged[logged.size() / 2])
+        const double middle = logged[logged.size() / 2];
+        QVERIFY2(middle >= shortest - 1.0 && middle <= westonMs + std::max(2.0, 0.15 * westonMs),
+                 qPrintable(QStringLiteral("middle refresh_ms %1, weston's steps %2 (shortest) to %3 ms (middle)")
+                                .arg(middle)
+                                .arg(shortest)
                                 .arg(westonMs)));
     }
 };

@@ -53,9 +53,9 @@ inline std::optional<qint64> westonStepAfter(const std::vector<qint64>& repaints
     return std::nullopt;
 }
 
-// The median of weston's steps after the repaints at `onsetsUs`, or none
-// when one is not logged yet.
-inline std::optional<double> westonMedianStepMs(const std::vector<qint64>& onsetsUs)
+// weston's steps (µs, in order of length) after the repaints at `onsetsUs`,
+// or none when one is not logged yet.
+inline std::optional<std::vector<qint64>> westonStepsAfter(const std::vector<qint64>& onsetsUs)
 {
     const std::vector<qint64> repaints = westonRepaintsUs();
     std::vector<qint64> steps;
@@ -68,5 +68,15 @@ inline std::optional<double> westonMedianStepMs(const std::vector<qint64>& onset
     if (steps.empty())
         return std::nullopt;
     std::sort(steps.begin(), steps.end());
-    return double(steps[steps.size() / 2]) / 1000.0;
+    return steps;
+}
+
+// The median of weston's steps after the repaints at `onsetsUs`, or none
+// when one is not logged yet.
+inline std::optional<double> westonMedianStepMs(const std::vector<qint64>& onsetsUs)
+{
+    const std::optional<std::vector<qint64>> steps = westonStepsAfter(onsetsUs);
+    if (!steps)
+        return std::nullopt;
+    return double((*steps)[steps->size() / 2]) / 1000.0;
 }

@@ -104,17 +104,20 @@ std::optional<double> FrameSteps::refreshMs() const
 {
     if (stepsUs_.empty())
         return std::nullopt;
-    double shortest = stepsUs_.front();
-    for (double step : stepsUs_)
-        shortest = std::min(shortest, step);
-    // A step without a frame count that is half again the shortest spans
-    // more than one frame: the commit missed the next repaint.
-    std::vector<double> use;
+    // Steps whose frames the compositor counted are each one frame: their
+    // middle value.
+    std::vector<double> counted;
     for (size_t i = 0; i < stepsUs_.size(); ++i)
-        if (counted_[i] || stepsUs_[i] < 1.5 * shortest)
-            use.push_back(stepsUs_[i]);
-    std::nth_element(use.begin(), use.begin() + qsizetype(use.size() / 2), use.end());
-    return use[use.size() / 2] / 1000.0;
+        if (counted_[i])
+            counted.push_back(stepsUs_[i]);
+    if (!counted.empty()) {
+        std::nth_element(counted.begin(), counted.begin() + qsizetype(counted.size() / 2), counted.end());
+        return counted[counted.size() / 2] / 1000.0;
+    }
+    // Without counts, a commit that missed the next repaint, or came late to
+    // it on a busy machine, only lengthens its step: the shortest is one
+    // frame.
+    return *std::min_element(stepsUs_.begin(), stepsUs_.end()) / 1000.0;
 }
 
 } // namespace onsetrules

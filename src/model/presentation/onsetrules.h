@@ -94,12 +94,12 @@ private:
 // commits asked about (Wayland's presentation feedback): measured from pairs
 // of frames, a frame and the frame of a commit made as soon as its report
 // came, which the compositor shows at its next repaint. Where the
-// compositor counts frames the pair's count divides the step; where it does
-// not (weston's headless output) a step is taken as one frame, and one that
-// came a frame or more late (half again as long as the shortest kept) is
-// left out. The period is the median of the recent steps; the period the
-// compositor announces may differ from it (a headless output announces 60 Hz
-// and repaints at its own pace).
+// compositor counts frames the pair's count divides the step, and the
+// period is the median of the recent counted steps; where it does not
+// (weston's headless output) a commit that missed a repaint or came late to
+// it only lengthens its step, so the period is the shortest recent step. The
+// period the compositor announces may differ from it (a headless output
+// announces 60 Hz and repaints at its own pace).
 class FrameSteps {
 public:
     static constexpr size_t kSamples = 16;
