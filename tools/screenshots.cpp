@@ -77,7 +77,7 @@ QString writeDemoLog(const QString& folder)
     qint64 now = 0;
     for (int record = 1; record <= 36; ++record) {
         runevents::Visit visit;
-        visit.record = record;
+        visit.record = QString::number(record);
         visit.label = labels[record % 3];
         visit.file = QStringLiteral("/home/lab/faces/%1.jpg").arg(record, 2, 10, QLatin1Char('0'));
         visit.shown = record != 23;
