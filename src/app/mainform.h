@@ -117,8 +117,6 @@ public:
     // them now if need be. Lists the batch once all of it is in. These are
     // the run session's (testrun/runsession.h).
     void FillRestOfImageBuffer(qsizetype needed = -1);
-    // Lets the rest of a batch go (a miss, or a picture of it that failed).
-    void dropBufferRest();
     static bool IsVideoFile(const QString& fileName);
 
     // Menu handlers: each calls one routine.

@@ -110,8 +110,3 @@ void TMainForm::FillRestOfImageBuffer(qsizetype needed)
 {
     RunForm->session().fillRestOfImageBuffer(needed);
 }
-
-void TMainForm::dropBufferRest()
-{
-    RunForm->session().dropBufferRest();
-}

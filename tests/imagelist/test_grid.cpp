@@ -194,6 +194,29 @@ private slots:
         QVERIFY(inView(280));
         QVERIFY(grid.hasAutoScroll());
     }
+
+    // The table shows the main window's list document, and its selection is
+    // the document's current record both ways: a record the run makes
+    // current is selected, and a selection the user makes (a range, too:
+    // its top row) becomes the current record, which a range keeps.
+    void selectionIsTheCurrentRecord()
+    {
+        AppFixture app;
+        app.create();
+        app.setRecords({{"a", "/no/a.jpg"}, {"b", "/no/b.jpg"}, {"c", "/no/c.jpg"}, {"d", "/no/d.jpg"}});
+        StringGrid& grid = app.grid();
+        ListDocument& document = app.main().document();
+        QCOMPARE(&grid.document(), &document);
+        QCOMPARE(document.cell(1, 3), QStringLiteral("c"));
+        document.setCurrentRecord(3);
+        QCOMPARE(grid.selection(), (GridRect{1, 3, 3, 3}));
+        grid.setSelection({1, 2, 3, 4});
+        QCOMPARE(document.currentRecord(), 2);
+        document.setCurrentRecord(2);
+        QCOMPARE(grid.selection(), (GridRect{1, 2, 3, 4}));
+        grid.selectRow(4);
+        QCOMPARE(document.currentRecord(), 4);
+    }
 };
 
 FLICKMARROW_TEST(TestGridDisplay)

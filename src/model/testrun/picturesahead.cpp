@@ -63,6 +63,21 @@ Decoded waitFor(const DecodeJob& job, std::atomic<int>& waiting)
     } done{waiting};
     return job.wait();
 }
+
+// A job's picture when it is taken: decoded here when no thread has begun it
+// (the pool was busy), else waited for, a wait counted unless it had
+// finished. `ready` says it had finished before it was asked for.
+Decoded claimOrWait(DecodeJob& job, const Decoder& decoder, std::atomic<int>& waiting, AheadCounts& counts,
+                    bool& ready)
+{
+    const bool claimed = job.claim();
+    ready = !claimed && job.finished();
+    if (claimed)
+        job.run(decoder);
+    else if (!ready)
+        ++counts.waited;
+    return waitFor(job, waiting);
+}
 } // namespace
 
 void yieldToThePresentation()
@@ -327,14 +342,8 @@ LoadedPicture PicturePreparer::take(const QString& fileName, const QSize& target
     if (job && job->matches(now, target)) {
         if (pictures::DecodeGate* gate = job->gate())
             gate->open();
-        // Not started yet (the pool was busy): decode it here, once.
-        const bool claimed = job->claim();
-        const bool ready = !claimed && job->finished();
-        if (claimed)
-            job->run(decoder_);
-        else if (!ready)
-            ++counts_.waited;
-        const Decoded decoded = waitFor(*job, waiting_);
+        bool ready = false;
+        const Decoded decoded = claimOrWait(*job, decoder_, waiting_, counts_, ready);
         // Read as it was when asked for, and so as it is now.
         if (decoded.stamp == now) {
             ++counts_.used;
@@ -608,13 +617,8 @@ Decoded BatchStager::takeRest(const QString& fileName, const QSize& target)
     if (job && job->fileName() == fileName && job->matches(stamp, target)) {
         // Not started yet: decoded here, at once, rather than waited for
         // behind others.
-        const bool claimed = job->claim();
-        const bool ready = !claimed && job->finished();
-        if (claimed)
-            job->run(decoder_);
-        else if (!ready)
-            ++counts_.waited;
-        Decoded decoded = waitFor(*job, waiting_);
+        bool ready = false;
+        Decoded decoded = claimOrWait(*job, decoder_, waiting_, counts_, ready);
         if (decoded.stamp == stamp) {
             ++counts_.used;
             counts_.ready += ready ? 1 : 0;

@@ -159,11 +159,6 @@ void RunSession::fillRestOfImageBuffer(qsizetype needed)
     buffer_->fillRest(view_->displaySize(), needed);
 }
 
-void RunSession::dropBufferRest()
-{
-    buffer_->dropRest();
-}
-
 void RunSession::nextImage()
 {
     const int next = timing_->order().nextRow(document_.currentRecord());

@@ -69,7 +69,6 @@ public:
     // The rest of the batch, as it is decoded, and at least its next
     // `needed` pictures (all when negative).
     void fillRestOfImageBuffer(qsizetype needed = -1);
-    void dropBufferRest();
     // The subject responded: the next record in the run's order becomes
     // current and is shown; after the last the view closes.
     void nextImage();
