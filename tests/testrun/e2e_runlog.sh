@@ -33,7 +33,7 @@ cat "$log"
 mapfile -t lines < <(tr -d '\r' <"$log")
 ((${#lines[@]} == 4)) || fail "expected a header and 3 visits, got ${#lines[@]} lines"
 [[ $(tail -c 2 "$log" | od -An -c | tr -d ' ') == '\r\n' ]] || fail "the last line is not complete"
-[[ ${lines[0]} == run_start,record,label,file,shown,response,reaction_text,reaction_ms,onset_ms,response_ms,buffer_hit,onset_mode,frame,frames_missed,refresh_ms,vsync,onset_us,response_us,host,position,order_seed,participant,media_failed,ready_ahead ]] ||
+[[ ${lines[0]} == run_start,record,label,file,shown,response,reaction_text,reaction_ms,onset_ms,response_ms,buffer_hit,onset_mode,frame,frames_missed,refresh_ms,vsync,onset_us,response_us,host,position,order_seed,participant,media_failed,ready_ahead,gap_ms,early_presses,response_key,correct,offset_us,marker_us ]] ||
   fail "header: ${lines[0]}"
 
 # Milliseconds of a reaction-time text: the digits after the point count

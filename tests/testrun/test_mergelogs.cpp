@@ -255,7 +255,7 @@ print(df["position"].tolist(), df["order_seed"].tolist()[:2], df["participant"].
         const QStringList out = QString::fromUtf8(py.readAllStandardOutput()).trimmed().split('\n');
         QCOMPARE(out.size(), 5);
         QVERIFY(out[0].startsWith(QStringLiteral("log_file|run_start|record|label|file|")));
-        QVERIFY(out[0].endsWith(QStringLiteral("|host|position|order_seed|participant|media_failed|ready_ahead")));
+        QVERIFY(out[0].endsWith(QStringLiteral("|host|position|order_seed|participant|media_failed|ready_ahead|gap_ms|early_presses|response_key|correct|offset_us|marker_us")));
         QCOMPARE(out[1], QStringLiteral("one_P1_lab-pc1_2026-12-16_101502.csv|two_P1_lab-pc1_2026-12-16_101502.csv|z_other.csv"));
         QCOMPARE(out[2], QStringLiteral("1005.0|1005.0|nan"));
         QCOMPARE(out[3], QStringLiteral("'a, \"b\"' int64 'lab-pc2'"));

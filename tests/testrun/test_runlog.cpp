@@ -127,44 +127,44 @@ private slots:
         const QByteArray start = "2026-12-16T10:15:02.120+01:00,";
         QByteArray expected = "run_start,record,label,file,shown,response,reaction_text,reaction_ms,onset_ms,response_ms,"
                               "buffer_hit,onset_mode,frame,frames_missed,refresh_ms,vsync,onset_us,response_us,host,position,order_seed,"
-                              "participant,media_failed,ready_ahead\r\n";
+                              "participant,media_failed,ready_ahead,gap_ms,early_presses,response_key,correct,offset_us,marker_us\r\n";
         QCOMPARE(readAll(file), expected);
         const QList<QPair<Visit, QByteArray>> visits = {
             {visit(1, QStringLiteral("cat, \"tabby\""), QStringLiteral("/lists/cat.jpg"), true, Response::Press,
                    QStringLiteral("1.235"), 0, 1235, false),
-             "1,\"cat, \"\"tabby\"\"\",/lists/cat.jpg,yes,press,1.235,1235,0,1235,no,,,,,,,,lab-pc1,,,,no,no\r\n"},
+             "1,\"cat, \"\"tabby\"\"\",/lists/cat.jpg,yes,press,1.235,1235,0,1235,no,,,,,,,,lab-pc1,,,,no,no,,0,,,,\r\n"},
             // Could not be presented: no onset, no time.
             {visit(2, QStringLiteral("dog"), QStringLiteral("/lists/gone, really.jpg"), false, Response::None,
                    QString(), std::nullopt, 1240, false),
-             "2,dog,\"/lists/gone, really.jpg\",no,none,,,,1240,no,,,,,,,,lab-pc1,,,,no,no\r\n"},
+             "2,dog,\"/lists/gone, really.jpg\",no,none,,,,1240,no,,,,,,,,lab-pc1,,,,no,no,,0,,,,\r\n"},
             // Restart writes no time.
             {visit(3, QStringLiteral("two\nlines\r\n"), QStringLiteral("/lists/bird.jpg"), true, Response::Restart,
                    QString(), 1240, 2500, true),
-             "3,\"two\nlines\r\n\",/lists/bird.jpg,yes,restart,,,1240,2500,yes,,,,,,,,lab-pc1,,,,no,no\r\n"},
+             "3,\"two\nlines\r\n\",/lists/bird.jpg,yes,restart,,,1240,2500,yes,,,,,,,,lab-pc1,,,,no,no,,0,,,,\r\n"},
             // Decoded ahead and held: ready before the record came.
             {readyAhead(visit(1, QStringLiteral("cat, \"tabby\""), QStringLiteral("/lists/cat.jpg"), true,
                               Response::Press, QStringLiteral("1:0.999"), 2510, 63510, true)),
-             "1,\"cat, \"\"tabby\"\"\",/lists/cat.jpg,yes,press,1:0.999,60999,2510,63510,yes,,,,,,,,lab-pc1,,,,no,yes\r\n"},
+             "1,\"cat, \"\"tabby\"\"\",/lists/cat.jpg,yes,press,1:0.999,60999,2510,63510,yes,,,,,,,,lab-pc1,,,,no,yes,,0,,,,\r\n"},
             {visit(2, QStringLiteral("Möwe ☂"), QStringLiteral("/lists/möwe.jpg"), true, Response::End,
                    QStringLiteral("1.5"), 63600, 64605, false),
-             "2,M\xc3\xb6we \xe2\x98\x82,/lists/m\xc3\xb6we.jpg,yes,end,1.5,1005,63600,64605,no,,,,,,,,lab-pc1,,,,no,no\r\n"},
+             "2,M\xc3\xb6we \xe2\x98\x82,/lists/m\xc3\xb6we.jpg,yes,end,1.5,1005,63600,64605,no,,,,,,,,lab-pc1,,,,no,no,,0,,,,\r\n"},
             {visit(3, QString(), QStringLiteral("/lists/bird.jpg"), true, Response::Close, QStringLiteral("0.749"),
                    64700, 65449, true),
-             "3,,/lists/bird.jpg,yes,close,0.749,749,64700,65449,yes,,,,,,,,lab-pc1,,,,no,no\r\n"},
+             "3,,/lists/bird.jpg,yes,close,0.749,749,64700,65449,yes,,,,,,,,lab-pc1,,,,no,no,,0,,,,\r\n"},
             // How the onset was taken: a presented frame, and paint and flush.
             {withOnset(visit(4, QStringLiteral("x"), QStringLiteral("/lists/x.jpg"), true, Response::Press,
                              QStringLiteral("0.400"), 65000, 65400, false),
                        presentation::Method::Present, 1234, 1, 16.6667, presentation::Vsync::Yes, 65'000'123, 65'400'456),
-             "4,x,/lists/x.jpg,yes,press,0.400,400,65000,65400,no,present,1234,1,16.667,yes,65000123,65400456,lab-pc1,,,,no,no\r\n"},
+             "4,x,/lists/x.jpg,yes,press,0.400,400,65000,65400,no,present,1234,1,16.667,yes,65000123,65400456,lab-pc1,,,,no,no,,0,,,,\r\n"},
             {withOnset(visit(5, QStringLiteral("y"), QStringLiteral("/lists/y.jpg"), true, Response::Press,
                              QStringLiteral("0.1"), 66000, 66001, false),
                        presentation::Method::Paint, std::nullopt, 0, std::nullopt, presentation::Vsync::Unknown,
                        66'000'999, 66'001'000),
-             "5,y,/lists/y.jpg,yes,press,0.1,1,66000,66001,no,paint,,0,,unknown,66000999,66001000,lab-pc1,,,,no,no\r\n"},
+             "5,y,/lists/y.jpg,yes,press,0.1,1,66000,66001,no,paint,,0,,unknown,66000999,66001000,lab-pc1,,,,no,no,,0,,,,\r\n"},
             // The media file due here could not be played; the picture was shown.
             {withMediaFailed(visit(6, QStringLiteral("z"), QStringLiteral("/lists/z.jpg"), true, Response::Press,
                                    QStringLiteral("0.250"), 67000, 67250, false)),
-             "6,z,/lists/z.jpg,yes,press,0.250,250,67000,67250,no,,,,,,,,lab-pc1,,,,yes,no\r\n"},
+             "6,z,/lists/z.jpg,yes,press,0.250,250,67000,67250,no,,,,,,,,lab-pc1,,,,yes,no,,0,,,,\r\n"},
         };
         for (const auto& [v, line] : visits) {
             log.visitEnded(v);
@@ -232,7 +232,7 @@ private slots:
 
         QCOMPARE(runlog::fileName(QString(), logvisits::start()), QStringLiteral("untitled_2026-12-16_101502.csv"));
         // Every line has all twenty-four cells, whatever is empty.
-        QCOMPARE(runlog::line(QString(), Visit{}), QByteArray(",,,,no,none,,,,,no,,,,,,,,,,,,no,no\r\n"));
+        QCOMPARE(runlog::line(QString(), Visit{}), QByteArray(",,,,no,none,,,,,no,,,,,,,,,,,,no,no,,0,,,,\r\n"));
         QCOMPARE(runlog::fileName(QStringLiteral("/a/b/my.list.txt"), logvisits::start().addSecs(1)),
                  QStringLiteral("my.list_2026-12-16_101503.csv"));
         // West of UTC, and an offset that is not a whole hour.
@@ -336,7 +336,7 @@ private slots:
         QVERIFY2(!log.failed(), qPrintable(log.summary()));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 1);
         // The line keeps the whole code, in its participant column.
-        QVERIFY(readAll(log.filePath()).contains("," + code.toUtf8() + ",no,no\r\n"));
+        QVERIFY(readAll(log.filePath()).contains("," + code.toUtf8() + ",no,no,,0,,,,\r\n"));
     }
 
     void twoComputersInTheSameSecond()
@@ -355,9 +355,9 @@ private slots:
         QCOMPARE(QFileInfo(first.filePath()).fileName(), QStringLiteral("demo_lab-pc1_2026-12-16_101502.csv"));
         QCOMPARE(QFileInfo(second.filePath()).fileName(), QStringLiteral("demo_lab-pc-2_2026-12-16_101502.csv"));
         const QByteArray line = runlog::line(runlog::isoTime(logvisits::start()), logvisits::numbered(1));
-        QCOMPARE(readAll(first.filePath()), runlog::header() + line.chopped(11) + "lab-pc1,,,,no,no\r\n");
-        QCOMPARE(readAll(second.filePath()), runlog::header() + line.chopped(11) + "lab-pc-2,,,,no,no\r\n");
-        QVERIFY(runlog::header().endsWith(",host,position,order_seed,participant,media_failed,ready_ahead\r\n"));
+        QCOMPARE(readAll(first.filePath()), runlog::header() + line.chopped(18) + "lab-pc1,,,,no,no,,0,,,,\r\n");
+        QCOMPARE(readAll(second.filePath()), runlog::header() + line.chopped(18) + "lab-pc-2,,,,no,no,,0,,,,\r\n");
+        QVERIFY(runlog::header().endsWith(",host,position,order_seed,participant,media_failed,ready_ahead,gap_ms,early_presses,response_key,correct,offset_us,marker_us\r\n"));
 
         // Characters that a file name here or on a shared folder cannot hold.
         QCOMPARE(runlog::hostName(QStringLiteral("a/b\\c:d*e?f\"g<h>i|j\tk\x7fl.m\u00fc")),
@@ -626,11 +626,12 @@ for name in sys.argv[1:]:
         QCOMPARE(out.size(), 11);
         const QString columns = "run_start|record|label|file|shown|response|reaction_text|reaction_ms|onset_ms|"
                                 "response_ms|buffer_hit|onset_mode|frame|frames_missed|refresh_ms|vsync|onset_us|"
-                                "response_us|host|position|order_seed|participant|media_failed|ready_ahead";
+                                "response_us|host|position|order_seed|participant|media_failed|ready_ahead|gap_ms|early_presses|response_key|correct|offset_us|marker_us";
         QCOMPARE(out[0], columns);
         // The table's texts read as text here because one holds a colon.
         QCOMPARE(out[1], QStringLiteral("object|int64|object|object|object|object|object|int64|int64|int64|object|"
-                                        "object|int64|int64|float64|object|int64|int64|object|int64|int64|object|object|object"));
+                                        "object|int64|int64|float64|object|int64|int64|object|int64|int64|object|object|object|"
+                                        "float64|int64|float64|float64|float64|float64"));
         QCOMPARE(out[2], QStringLiteral("1005|60999"));
         QCOMPARE(out[3], QStringLiteral("'a, \"b\"\\nc'"));
         // The seed reads back exactly, as a whole number.
@@ -641,7 +642,7 @@ for name in sys.argv[1:]:
         // not mean seconds (hence reaction_ms).
         QCOMPARE(out[6], QStringLiteral("object|int64|object|object|object|object|float64|float64|float64|int64|object|"
                                         "object|float64|float64|float64|object|float64|float64|object|int64|float64|"
-                                        "float64|object|object"));
+                                        "float64|object|object|float64|int64|float64|float64|float64|float64"));
         QCOMPARE(out[7], QStringLiteral("749.0|nan"));
         QCOMPARE(out[9], QStringLiteral("1|2|nan|nan|nan|nan"));
     }
@@ -689,12 +690,12 @@ for name in sys.argv[1:]:
         const QByteArray missing = "2,label," + gone.toUtf8();
         const QByteArray blue = "3,label," + c.toUtf8();
         QCOMPARE(readAll(first), runlog::header()
-                                     + start + cat + ",yes,press,2,2000,0,2000,no,paint,,0,,unknown,0,2000000,,1,,,no,no\r\n"
-                                     + start + missing + ",no,none,,,,,no,,,,,,,,,2,,,no,no\r\n"
-                                     + start + blue + ",yes,restart,,,3000,4500,no,paint,,0,,unknown,3000000,4500000,,3,,,no,yes\r\n"
-                                     + start + cat + ",yes,press,1.5,1005,4500,5505,no,paint,,0,,unknown,4500000,5505000,,1,,,no,no\r\n"
-                                     + start + missing + ",no,none,,,,,no,,,,,,,,,2,,,no,no\r\n"
-                                     + start + blue + ",yes,end,1.234,1234,6000,7234,no,paint,,0,,unknown,6000000,7234000,,3,,,no,yes\r\n");
+                                     + start + cat + ",yes,press,2,2000,0,2000,no,paint,,0,,unknown,0,2000000,,1,,,no,no,,0,left,,,\r\n"
+                                     + start + missing + ",no,none,,,,,no,,,,,,,,,2,,,no,no,,0,,,,\r\n"
+                                     + start + blue + ",yes,restart,,,3000,4500,no,paint,,0,,unknown,3000000,4500000,,3,,,no,yes,,0,,,,\r\n"
+                                     + start + cat + ",yes,press,1.5,1005,4500,5505,no,paint,,0,,unknown,4500000,5505000,,1,,,no,no,,0,left,,,\r\n"
+                                     + start + missing + ",no,none,,,,,no,,,,,,,,,2,,,no,no,,0,,,,\r\n"
+                                     + start + blue + ",yes,end,1.234,1234,6000,7234,no,paint,,0,,unknown,6000000,7234000,,3,,,no,yes,,0,,,,\r\n");
 
         // The next run starts in the same second (the fake wall clock stands
         // still): a file of its own.
@@ -710,7 +711,7 @@ for name in sys.argv[1:]:
         const QString second = run.app.path("results/demo_2026-12-16_090000-2.csv");
         QCOMPARE(run.app.main().statusText(),
                  QStringLiteral("Running test completed. Results saved to demo_2026-12-16_090000-2.csv."));
-        QCOMPARE(readAll(second), runlog::header() + start + blue + ",yes,close,0.50,50,0,50,no,paint,,0,,unknown,0,50000,,1,,,no,no\r\n");
+        QCOMPARE(readAll(second), runlog::header() + start + blue + ",yes,close,0.50,50,0,50,no,paint,,0,,unknown,0,50000,,1,,,no,no,,0,,,,\r\n");
         QCOMPARE(QDir(run.app.path("results")).entryList(QDir::Files).size(), 2);
     }
 

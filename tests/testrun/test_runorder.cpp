@@ -465,7 +465,7 @@ private slots:
         QFile log(run.app.path("results/" + logFiles(run).value(0)));
         QVERIFY(log.open(QIODevice::ReadOnly));
         const QList<QByteArray> lines = log.readAll().split('\n');
-        QVERIFY(lines.value(1).endsWith(",1,,\"P/1:\"\"x\"\", y*\",no,no\r"));
+        QVERIFY(lines.value(1).endsWith(",1,,\"P/1:\"\"x\"\", y*\",no,no,,0,left,,,\r"));
 
         QString offered;
         run.app.dialogs.dialogScripts << [&](QDialog& dialog) {

@@ -2,6 +2,8 @@
 #pragma once
 #include <QString>
 
+#include "settings/runprotocol.h"
+
 #include <functional>
 
 // The buffer and media settings as the options dialog's boxes hold them
@@ -13,6 +15,8 @@ struct RunSettings {
     bool playMedia = false;
     int mediaInterval = 0;
     QString mediaFile;
+    // How the trials go (the list's protocol file, or the last settings).
+    RunProtocol protocol;
 };
 
 // Reads the settings now.

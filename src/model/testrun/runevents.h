@@ -21,6 +21,7 @@ enum class Response {
     Close,   // the window's close box or Alt+F4
     Restart, // "Restart" went back to the first record
     None,    // the picture could not be presented: nothing to respond to
+    Timeout, // the response window passed without a response
 };
 
 // One visit of a record: from the moment the run tried to present it to the
@@ -55,6 +56,39 @@ struct Visit {
     // for when the record came; false when it was decoded then. Unlike
     // bufferHit, also true for the first picture of a batch staged ahead.
     bool readyAhead = false;
+    // The gap before the picture as measured: from the frame that ended the
+    // previous picture (the gap's own onset) to this onset, in µs; empty
+    // when the run has no gap or the picture was not shown.
+    std::optional<qint64> gapUs;
+    // The gap as drawn for this picture (ms), 0 without a gap.
+    int gapDrawnMs = 0;
+    // Responses made during the gap before this picture: never timed.
+    int earlyPresses = 0;
+    // What the response was: "left", "right", "middle", a key's name ("F"),
+    // "touch"; empty when the visit did not end by a response.
+    QString responseKey;
+    // Whether the response was the label's correct one; empty when the
+    // protocol names none for the label, or nothing was responded.
+    std::optional<bool> correct;
+    // When the picture left the screen before the response (the picture's
+    // duration passed): the onset of what replaced it, µs; empty otherwise.
+    std::optional<qint64> offsetUs;
+    // When the onset's marker byte was written (µs, the onsets' time base);
+    // empty without markers or when it could not be written.
+    std::optional<qint64> markerUs;
+};
+
+// Who sends a code to a marker port at each onset and response (an EEG
+// amplifier's or eye tracker's trigger input).
+class Markers {
+public:
+    virtual ~Markers() = default;
+    // The onset of `visit`'s picture is known (onsetUs set): the code goes
+    // out now. Returns when it was written (µs, the onsets' time base), empty
+    // when nothing was written.
+    virtual std::optional<qint64> onset(const Visit& visit) = 0;
+    // A response ended `visit` (responseUs set).
+    virtual void response(const Visit& visit) = 0;
 };
 
 class Listener {

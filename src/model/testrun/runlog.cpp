@@ -43,6 +43,8 @@ QString responseWord(Response response)
         return QStringLiteral("close");
     case Response::Restart:
         return QStringLiteral("restart");
+    case Response::Timeout:
+        return QStringLiteral("timeout");
     case Response::None:
         break;
     }
@@ -175,7 +177,8 @@ QByteArray header()
 {
     return QByteArrayLiteral("run_start,record,label,file,shown,response,reaction_text,reaction_ms,onset_ms,"
                              "response_ms,buffer_hit,onset_mode,frame,frames_missed,refresh_ms,vsync,onset_us,"
-                             "response_us,host,position,order_seed,participant,media_failed,ready_ahead\r\n");
+                             "response_us,host,position,order_seed,participant,media_failed,ready_ahead,gap_ms,"
+                             "early_presses,response_key,correct,offset_us,marker_us\r\n");
 }
 
 QByteArray line(const QString& runStart, const runevents::Visit& visit, const QString& host,
@@ -209,6 +212,12 @@ QByteArray line(const QString& runStart, const runevents::Visit& visit, const QS
         // position read on.
         yesNo(visit.mediaFailed),
         yesNo(visit.readyAhead),
+        visit.gapUs ? QString::number(double(*visit.gapUs) / 1000.0, 'f', 3) : QString(),
+        QString::number(visit.earlyPresses),
+        visit.responseKey,
+        visit.correct ? yesNo(*visit.correct) : QString(),
+        number(visit.offsetUs),
+        number(visit.markerUs),
     };
     return row(cells);
 }

@@ -1,6 +1,8 @@
 // The order in which a run presents the records: the table's, or a seeded shuffle.
 #include "testrun/runorder.h"
 
+#include <random>
+
 #include <QSettings>
 
 #include <algorithm>
@@ -86,6 +88,21 @@ bool storeRandomOrder(bool on)
     settings.setValue(QString::fromLatin1(kRandomOrderKey), on);
     settings.sync();
     return settings.status() == QSettings::NoError;
+}
+
+int gapMs(const RunProtocol& protocol, std::uint64_t seed, int position)
+{
+    const int low = std::min(protocol.gapMinMs, protocol.gapMaxMs);
+    const int high = std::max(protocol.gapMinMs, protocol.gapMaxMs);
+    if (protocol.gap == protocol::Gap::None || high <= 0)
+        return 0;
+    if (low == high)
+        return low;
+    // One engine per position, so a picture's gap does not depend on how
+    // many came before it (Restart, a run from the middle of the list).
+    std::seed_seq seq{std::uint32_t(seed), std::uint32_t(seed >> 32), std::uint32_t(position), 0x6a09e667u};
+    std::mt19937_64 engine(seq);
+    return low + int(runorder::draw(engine, std::uint64_t(high - low) + 1));
 }
 
 } // namespace runorder

@@ -2,6 +2,8 @@
 #pragma once
 #include <QString>
 
+#include "settings/runprotocol.h"
+
 #include <cstdint>
 #include <optional>
 #include <random>
@@ -47,6 +49,13 @@ std::optional<std::uint64_t> runSeed();
 // "Random Order", kept per user (not in the configuration file).
 bool storedRandomOrder();
 bool storeRandomOrder(bool on);
+
+// The gap before the picture at `position` (1, 2, ...) of a run with
+// `seed`: fixed when the protocol's least and most are equal, otherwise
+// drawn uniformly from [least, most] by a rule that gives the same gap for
+// the same seed and position in every build, so that a logged seed gives
+// the same gaps again.
+int gapMs(const RunProtocol& protocol, std::uint64_t seed, int position);
 
 } // namespace runorder
 

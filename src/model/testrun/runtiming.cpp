@@ -222,31 +222,33 @@ void RunTiming::takeOnset(const presentation::Onset& onset)
             visit_->onset = onset;
             // Shown after all (after Restart, or once a video is gone).
             NotShownRecords.removeAll(row_);
+            if (markers_)
+                visit_->markerUs = markers_->onset(*visit_);
         }
     }
     // The first press made since the onset is the response; those before it
     // were meant for the previous picture.
-    const QList<qint64> waiting = std::exchange(waitingPresses_, {});
-    for (qint64 made : waiting) {
-        if (made >= pressesFromMs_) {
-            respond(made);
+    const QList<Waiting> waiting = std::exchange(waitingPresses_, {});
+    for (const Waiting& press : waiting) {
+        if (press.made >= pressesFromMs_) {
+            respond(press.made, press.key);
             break;
         }
     }
 }
 
-void RunTiming::press(quint64 stamp)
+void RunTiming::press(quint64 stamp, const QString& key)
 {
     const qint64 made = stamps_.moment(clock_->monotonicMs(), stamp);
     if (awaitsOnset()) {
-        waitingPresses_ << made;
+        waitingPresses_ << Waiting{made, key};
         return;
     }
     // A press made before the picture appeared (it waited in the queue while
     // the picture was loaded) belongs to the previous picture.
     if (made < pressesFromMs_)
         return;
-    respond(made);
+    respond(made, key);
 }
 
 bool RunTiming::videoPressCounts(quint64 stamp)
@@ -254,11 +256,13 @@ bool RunTiming::videoPressCounts(quint64 stamp)
     return stamps_.moment(clock_->monotonicMs(), stamp) >= videoFromMs_;
 }
 
-void RunTiming::respond(qint64 pressMs)
+void RunTiming::respond(qint64 pressMs, const QString& key)
 {
     // Only a picture the subject saw gets a time.
     const QString text = pictureOnScreen() ? SaveReactionTime(pressMs) : QString();
     TimeSaved = true;
+    if (visit_)
+        visit_->responseKey = key;
     endVisit(runevents::Response::Press, pressMs, text);
     emit responded();
 }
@@ -320,6 +324,8 @@ void RunTiming::endVisit(runevents::Response response, std::optional<qint64> res
         visit.onsetUs.reset();
         visit.onset.reset();
     }
+    if (markers_ && visit.shown && response == runevents::Response::Press && visit.responseUs)
+        markers_->response(visit);
     if (listener_)
         listener_->visitEnded(visit);
 }

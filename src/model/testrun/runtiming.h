@@ -1,6 +1,7 @@
 // A test run's timing apart from its window: onsets, presses and what each visit writes.
 #pragma once
 #include "presentation/presenter.h"
+#include "settings/runprotocol.h"
 #include "testrun/inputstamps.h"
 #include "testrun/runevents.h"
 #include "testrun/runorder.h"
@@ -53,6 +54,12 @@ public:
     // Who keeps a record of the run (not owned; may be null).
     void setListener(runevents::Listener* listener) { listener_ = listener; }
     runevents::Listener* listener() const { return listener_; }
+    // Who sends onset markers (not owned; may be null).
+    void setMarkers(runevents::Markers* markers) { markers_ = markers; }
+    // How the trials go: gaps, durations, the response window, which
+    // response is correct.
+    void setProtocol(const RunProtocol& protocol) { protocol_ = protocol; }
+    const RunProtocol& protocol() const { return protocol_; }
 
     // The picture area's presenter and the paint-and-flush one it falls back
     // to (not owned; may be the same).
@@ -110,10 +117,11 @@ public:
     // The current picture's onset is not known yet.
     bool awaitsOnset() const { return awaitsWindow_ || awaiting_.has_value(); }
 
-    // A press on the picture with the window system's time stamp; when it
-    // counts (now, or once the onset is reported) the visit ends and
-    // responded() follows.
-    void press(quint64 stamp);
+    // A response (a press on the picture, a key, a touch) with the window
+    // system's time stamp and its name as the log writes it ("left", "F",
+    // "touch"); when it counts (now, or once the onset is reported) the
+    // visit ends and responded() follows.
+    void press(quint64 stamp, const QString& key = QStringLiteral("left"));
     // A press on the video: it counts only when made after the video appeared.
     bool videoPressCounts(quint64 stamp);
     // Restart: the current visit ends without a time.
@@ -139,13 +147,15 @@ private:
     void onPresented(quint64 id, const presentation::Onset& onset);
     void onNotPresented(quint64 id);
     void takeOnset(const presentation::Onset& onset);
-    void respond(qint64 pressMs);
+    void respond(qint64 pressMs, const QString& key);
     void endVisit(runevents::Response response, std::optional<qint64> responseMs, const QString& reactionText);
     void forgetPresentation();
 
     runtiming::RecordTable& table_;
     std::unique_ptr<RunClock> clock_;
     runevents::Listener* listener_ = nullptr;
+    runevents::Markers* markers_ = nullptr;
+    RunProtocol protocol_;
     presentation::Presenter* presenter_ = nullptr;
     presentation::Presenter* fallback_ = nullptr;
     std::function<bool()> covered_ = [] { return false; };
@@ -162,7 +172,11 @@ private:
     int attempts_ = 0;
     bool awaitsWindow_ = false;
     // Presses (monotonic ms when made) waiting for the outstanding report.
-    QList<qint64> waitingPresses_;
+    struct Waiting {
+        qint64 made = 0;
+        QString key;
+    };
+    QList<Waiting> waitingPresses_;
     // Monotonic: the run's start (µs, the whole millisecond it began in), the moment from which a press belongs
     // to the current record (its onset, or the attempt to present it), and
     // the moment the current video appeared (ms).
