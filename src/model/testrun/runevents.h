@@ -84,8 +84,8 @@ class Markers {
 public:
     virtual ~Markers() = default;
     // The onset of `visit`'s picture is known (onsetUs set): the code goes
-    // out now. Returns when it was written (µs, the onsets' time base), empty
-    // when nothing was written.
+    // out now. Returns when it was written (µs of CLOCK_MONOTONIC, as
+    // Onset::monoUs), empty when nothing was written.
     virtual std::optional<qint64> onset(const Visit& visit) = 0;
     // A response ended `visit` (responseUs set).
     virtual void response(const Visit& visit) = 0;

@@ -223,7 +223,8 @@ void RunTiming::takeOnset(const presentation::Onset& onset)
             // Shown after all (after Restart, or once a video is gone).
             NotShownRecords.removeAll(row_);
             if (markers_)
-                visit_->markerUs = markers_->onset(*visit_);
+                if (const std::optional<qint64> written = markers_->onset(*visit_))
+                    visit_->markerUs = *written - runStartUs_;
         }
     }
     // The first press made since the onset is the response; those before it
