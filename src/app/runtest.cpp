@@ -41,6 +41,17 @@ void TMainForm::RunTest()
             }
             order = RunOrder::shuffled(firstRow, lastRow, *seed);
         }
+        // The gaps are drawn from the run's seed: its order's, or one of
+        // their own (fixed by the same variable).
+        std::optional<std::uint64_t> seed = order.seed();
+        if (!seed)
+            seed = runorder::runSeed();
+        const RunProtocol protocol = RunForm->session().settings().protocol;
+        const bool drawsGaps = protocol.gap != protocol::Gap::None && protocol.gapMinMs != protocol.gapMaxMs;
+        if (!seed && drawsGaps) {
+            setStatus(QString::fromLatin1(kSeedError));
+            return;
+        }
         QString code;
         if (AskParticipant1->isChecked()) {
             const std::optional<QString> asked = askParticipantCode(dialogs(), this, participant::storedLast());
@@ -67,6 +78,7 @@ void TMainForm::RunTest()
             explicit ScrollAfterEvent(StringGrid& g) : grid(g) { grid.setScrollAfterEvent(true); }
             ~ScrollAfterEvent() { grid.setScrollAfterEvent(false); }
         } follow{*ImageList};
+        RunForm->timing().setSeed(seed.value_or(0));
         RunForm->beginRun(ListFileName, order);
         // The selection is the run's position: a random order begins
         // wherever its permutation does.

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -60,6 +61,10 @@ public:
     // response is correct.
     void setProtocol(const RunProtocol& protocol) { protocol_ = protocol; }
     const RunProtocol& protocol() const { return protocol_; }
+    // The run's seed: its order's when the order is random; the gaps are
+    // drawn from it.
+    void setSeed(std::uint64_t seed) { seed_ = seed; }
+    std::uint64_t seed() const { return seed_; }
 
     // The picture area's presenter and the paint-and-flush one it falls back
     // to (not owned; may be the same).
@@ -156,6 +161,7 @@ private:
     runevents::Listener* listener_ = nullptr;
     runevents::Markers* markers_ = nullptr;
     RunProtocol protocol_;
+    std::uint64_t seed_ = 0;
     presentation::Presenter* presenter_ = nullptr;
     presentation::Presenter* fallback_ = nullptr;
     std::function<bool()> covered_ = [] { return false; };
