@@ -95,6 +95,7 @@ void TMainForm::RunTest()
         const RunTiming& timing = RunForm->timing();
         sentences << runsummary::notShownText(timing.recordNumbers(timing.NotShownRecords));
         sentences << runsummary::mediaFailedText(timing.recordNumbers(timing.MediaFailedRecords));
+        sentences << runsummary::timedOutText(timing.recordNumbers(timing.TimedOutRecords));
         if (runevents::Listener* listener = RunForm->runListener())
             sentences << listener->summary();
         if (order.seed())

@@ -75,6 +75,20 @@ public:
 
     virtual void present(quint64 id) = 0;
 
+    // The refresh period as measured from the display's own frame reports
+    // so far, where the method has them.
+    virtual std::optional<double> refreshMs() const { return std::nullopt; }
+    // Whether presentForFrame can aim at a frame of the display's own
+    // counter (Onset::frame), so that a span of time is counted in frames.
+    virtual bool aimsAtFrames() const { return false; }
+    // Presents for the display's frame `frame` rather than the next one (the
+    // next one if that frame has passed). Default: at once.
+    virtual void presentForFrame(quint64 id, quint64 frame)
+    {
+        Q_UNUSED(frame)
+        present(id);
+    }
+
     // The picture that will most likely be presented next (decoded ahead),
     // already fitted to the area: a method that needs the picture on the
     // display server's side uploads it now, so that present() only starts

@@ -54,6 +54,17 @@ QString notShownText(const QStringList& records)
         .arg(n == 1 ? QStringLiteral("picture") : QStringLiteral("pictures"), recordWord(n), list);
 }
 
+QString timedOutText(const QStringList& records)
+{
+    qsizetype n = 0;
+    const QString list = recordList(records, n);
+    if (n == 0)
+        return {};
+    return QStringLiteral("%1 %2 timed out: %3 %4.")
+        .arg(n)
+        .arg(n == 1 ? QStringLiteral("record") : QStringLiteral("records"), recordWord(n), list);
+}
+
 QString mediaFailedText(const QStringList& records)
 {
     qsizetype n = 0;

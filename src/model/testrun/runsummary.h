@@ -17,4 +17,9 @@ QString notShownText(const QStringList& records);
 // record 20." Named as notShownText names them; empty for none.
 QString mediaFailedText(const QStringList& records);
 
+// The sentence for the records whose response window passed without a
+// response: "2 records timed out: records 3, 7." Named as notShownText names
+// them; empty for none.
+QString timedOutText(const QStringList& records);
+
 } // namespace runsummary

@@ -5,7 +5,12 @@
 #include "pictures/filestamp.h"
 #include "testrun/reactiontime.h"
 #include "testrun/runclock.h"
+#include "testrun/runorder.h"
 
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -13,11 +18,36 @@ const char* const kSaveError = "Error saving time!";
 // A picture gets two requests from its own method before paint and flush
 // takes over.
 constexpr int kPresentAttempts = 2;
+// A presentation aimed at a frame is sent this many frames before it, so
+// that a timer a little late still makes it and one a little early does not
+// show it sooner.
+constexpr double kAimLeadFrames = 1.5;
+// How long after a response window's end its timeout waits for a response
+// made in time whose event is still on its way.
+constexpr int kWindowSlackMs = 20;
+// A frame is never taken as longer than this (24 Hz) or shorter than this
+// (500 Hz).
+constexpr double kLongestFrameMs = 42.0;
+constexpr double kShortestFrameMs = 2.0;
+// Frames between two onsets that a span is counted in frames by.
+constexpr quint64 kCountingBaseFrames = 20;
+
+QTimer* preciseTimer(QObject* parent)
+{
+    auto* timer = new QTimer(parent);
+    timer->setSingleShot(true);
+    timer->setTimerType(Qt::PreciseTimer);
+    return timer;
+}
 } // namespace
 
 RunTiming::RunTiming(runtiming::RecordTable& table, std::unique_ptr<RunClock> clock)
-    : table_(table), clock_(std::move(clock))
+    : table_(table), clock_(std::move(clock)), gapTimer_(preciseTimer(this)), pictureTimer_(preciseTimer(this)),
+      windowTimer_(preciseTimer(this))
 {
+    connect(gapTimer_, &QTimer::timeout, this, &RunTiming::gapOver);
+    connect(pictureTimer_, &QTimer::timeout, this, &RunTiming::pictureTimeUp);
+    connect(windowTimer_, &QTimer::timeout, this, &RunTiming::responseWindowPassed);
 }
 
 RunTiming::~RunTiming() = default;
@@ -60,7 +90,11 @@ void RunTiming::beginRun(const QString& listFileName, RunOrder order)
     waitingPresses_.clear();
     NotShownRecords.clear();
     MediaFailedRecords.clear();
+    TimedOutRecords.clear();
+    firstCounted_.reset();
     visit_.reset();
+    phase_ = Phase::Picture;
+    instructionsDue_ = !protocol_.instructions.trimmed().isEmpty();
     row_ = -1;
     currentLoaded_ = false;
     forgetPresentation();
@@ -80,6 +114,8 @@ void RunTiming::endRun()
     waitingPresses_.clear();
     visit_.reset();
     forgetPresentation();
+    phase_ = Phase::Picture;
+    show(runtiming::Screen::Picture);
     if (listener_)
         listener_->runEnded();
 }
@@ -89,6 +125,28 @@ void RunTiming::forgetPresentation()
     awaiting_.reset();
     awaitsWindow_ = false;
     attempts_ = 0;
+    screenAwaiting_.reset();
+    pictureFrame_.reset();
+    gapOnset_.reset();
+    stopTimers();
+    // A picture waiting for its gap or instructions waits no longer; a
+    // visit that begins anew begins with them again.
+    if (phase_ == Phase::Gap)
+        phase_ = Phase::Picture;
+}
+
+void RunTiming::stopTimers()
+{
+    gapTimer_->stop();
+    pictureTimer_->stop();
+    windowTimer_->stop();
+    pictureOnset_.reset();
+}
+
+void RunTiming::show(runtiming::Screen screen)
+{
+    if (showScreen_)
+        showScreen_(screen);
 }
 
 void RunTiming::beginVisit(int row)
@@ -164,7 +222,173 @@ void RunTiming::present(bool areaOnScreen)
         awaitsWindow_ = true;
         return;
     }
+    if (instructionsDue_) {
+        // Not timed: the first response only takes them away.
+        phase_ = Phase::Instructions;
+        show(runtiming::Screen::Instructions);
+        requestScreen(ScreenFor::Instructions);
+        return;
+    }
+    if (protocol_.gap != protocol::Gap::None && visit_) {
+        beginGap();
+        return;
+    }
+    presentPicture();
+}
+
+void RunTiming::presentPicture()
+{
+    phase_ = Phase::Picture;
+    show(runtiming::Screen::Picture);
     request(presenter_);
+}
+
+void RunTiming::beginGap()
+{
+    phase_ = Phase::Gap;
+    const int position = visit_->position > 0 ? visit_->position : visit_->row;
+    visit_->gapDrawnMs = runorder::gapMs(protocol_, seed_, position);
+    show(protocol_.gap == protocol::Gap::Fixation ? runtiming::Screen::Fixation : runtiming::Screen::Blank);
+    requestScreen(ScreenFor::Gap);
+}
+
+void RunTiming::gapPresented(const presentation::Onset& onset)
+{
+    noteFrame(onset);
+    gapOnset_ = onset;
+    startAt(gapTimer_, fireUs(onset, visit_ ? visit_->gapDrawnMs : 0));
+}
+
+void RunTiming::gapOver()
+{
+    if (phase_ != Phase::Gap)
+        return;
+    phase_ = Phase::Picture;
+    if (gapOnset_ && visit_)
+        pictureFrame_ = frameAfter(*gapOnset_, visit_->gapDrawnMs);
+    show(runtiming::Screen::Picture);
+    request(presenter_);
+}
+
+void RunTiming::startAt(QTimer* timer, qint64 fireUs)
+{
+    timer->start(int(std::max<qint64>(0, (fireUs - clock_->monotonicUs()) / 1000)));
+}
+
+std::optional<double> RunTiming::period(const presentation::Onset& from) const
+{
+    std::optional<double> ms = presenter_ ? presenter_->refreshMs() : std::nullopt;
+    if (!ms)
+        ms = from.refreshMs;
+    if (ms && *ms > 0.0)
+        return ms;
+    return std::nullopt;
+}
+
+qint64 RunTiming::fireUs(const presentation::Onset& from, double ms) const
+{
+    double lead = 0.0;
+    if (const std::optional<double> counted = countingPeriod(from); counted && presenter_ && presenter_->aimsAtFrames())
+        lead = kAimLeadFrames * *counted;
+    else if (presenter_ && presenter_->method() != presentation::Method::Paint)
+        // Shown at the display's next frame: sent half a frame early, it
+        // lands on the frame nearest the end.
+        lead = std::min(period(from).value_or(0.0), kLongestFrameMs) / 2.0;
+    return from.monoUs + qint64((ms - lead) * 1000.0);
+}
+
+std::optional<double> RunTiming::countingPeriod(const presentation::Onset& from) const
+{
+    if (!firstCounted_ || !from.frame || *from.frame < *firstCounted_->frame + kCountingBaseFrames)
+        return std::nullopt;
+    const double ms = double(from.monoUs - firstCounted_->monoUs) / 1000.0 / double(*from.frame - *firstCounted_->frame);
+    // A counter that jumped (the window went to another display) gives no
+    // period of any display.
+    if (ms < kShortestFrameMs || ms > kLongestFrameMs)
+        return std::nullopt;
+    return ms;
+}
+
+void RunTiming::noteFrame(const presentation::Onset& onset)
+{
+    if (onset.frame && !firstCounted_)
+        firstCounted_ = onset;
+}
+
+std::optional<quint64> RunTiming::frameAfter(const presentation::Onset& from, double ms) const
+{
+    const std::optional<double> frame = countingPeriod(from);
+    if (!presenter_ || !presenter_->aimsAtFrames() || !from.frame || !frame)
+        return std::nullopt;
+    // Counted in frames: a 500 ms gap at 60 Hz is 30 frames.
+    const qint64 frames = std::max<qint64>(1, std::llround(ms / *frame));
+    // The frame aimed at must lie just ahead of now; a count that puts it
+    // much later (a period misjudged) would hold the picture back.
+    const double ahead = (double(from.monoUs) + double(frames) * *frame * 1000.0 - double(clock_->monotonicUs())) / (*frame * 1000.0);
+    if (ahead > kAimLeadFrames + 2.0)
+        return std::nullopt;
+    return *from.frame + quint64(frames);
+}
+
+void RunTiming::requestScreen(ScreenFor what, std::optional<quint64> frame)
+{
+    const quint64 id = ++lastId_;
+    screenAwaiting_ = id;
+    screenFor_ = what;
+    if (frame)
+        presenter_->presentForFrame(id, *frame);
+    else
+        presenter_->present(id);
+}
+
+void RunTiming::screenPresented(const presentation::Onset& onset)
+{
+    switch (screenFor_) {
+    case ScreenFor::Instructions:
+        break;
+    case ScreenFor::Gap:
+        if (phase_ == Phase::Gap)
+            gapPresented(onset);
+        break;
+    case ScreenFor::Offset:
+        if (visit_ && visit_->onsetUs)
+            visit_->offsetUs = onset.monoUs - runStartUs_;
+        break;
+    }
+}
+
+void RunTiming::startPictureTimers(const presentation::Onset& onset)
+{
+    pictureOnset_ = onset;
+    if (protocol_.pictureMs > 0)
+        startAt(pictureTimer_, fireUs(onset, protocol_.pictureMs));
+    if (protocol_.responseWindowMs > 0)
+        // A little after the window's end, so that a response made before
+        // it, still on its way through the event queue, is taken first.
+        startAt(windowTimer_, onset.monoUs + qint64(protocol_.responseWindowMs + kWindowSlackMs) * 1000);
+}
+
+void RunTiming::pictureTimeUp()
+{
+    if (!visit_ || phase_ != Phase::Picture || awaitsOnset() || !pictureOnset_)
+        return;
+    // The gap's background replaces the picture; the response is still
+    // awaited and timed from the picture's onset.
+    show(runtiming::Screen::Blank);
+    requestScreen(ScreenFor::Offset, frameAfter(*pictureOnset_, protocol_.pictureMs));
+}
+
+void RunTiming::responseWindowPassed()
+{
+    if (!visit_ || phase_ != Phase::Picture || awaitsOnset() || TimeSaved)
+        return;
+    pictureTimer_->stop();
+    TimedOutRecords << row_;
+    // An earlier run's time must not stand beside this run's.
+    table_.setTime(row_, QString());
+    TimeSaved = true;
+    endVisit(runevents::Response::Timeout, std::nullopt, QString());
+    emit responded();
 }
 
 void RunTiming::windowShown()
@@ -179,11 +403,22 @@ void RunTiming::request(presentation::Presenter* presenter)
     const quint64 id = ++lastId_;
     awaiting_ = id;
     ++attempts_;
-    presenter->present(id);
+    // The picture after a gap is aimed at the frame that ends the gap; a
+    // second attempt goes at once.
+    if (const std::optional<quint64> frame = std::exchange(pictureFrame_, std::nullopt); frame && presenter == presenter_)
+        presenter->presentForFrame(id, *frame);
+    else
+        presenter->present(id);
 }
 
 void RunTiming::onPresented(quint64 id, const presentation::Onset& onset)
 {
+    if (screenAwaiting_ == id) {
+        screenAwaiting_.reset();
+        noteFrame(onset);
+        screenPresented(onset);
+        return;
+    }
     if (awaiting_ != id)
         return;
     awaiting_.reset();
@@ -192,6 +427,17 @@ void RunTiming::onPresented(quint64 id, const presentation::Onset& onset)
 
 void RunTiming::onNotPresented(quint64 id)
 {
+    if (screenAwaiting_ == id) {
+        screenAwaiting_.reset();
+        // The gap counts from now, by the clock alone.
+        if (screenFor_ == ScreenFor::Gap && phase_ == Phase::Gap) {
+            presentation::Onset now;
+            now.method = presentation::Method::Paint;
+            now.monoUs = clock_->monotonicUs();
+            gapPresented(now);
+        }
+        return;
+    }
     if (awaiting_ != id)
         return;
     awaiting_.reset();
@@ -214,9 +460,18 @@ void RunTiming::onNotPresented(quint64 id)
 void RunTiming::takeOnset(const presentation::Onset& onset)
 {
     StartTime = clock_->timeOfDayAtUs(onset.monoUs);
+    // Presses from the gap's onset to the picture's were made in the gap:
+    // counted, never timed.
+    const std::optional<qint64> gapFromMs = gapOnset_ ? std::optional<qint64>(runclock::floorMs(gapOnset_->monoUs)) : std::nullopt;
     if (pictureOnScreen()) {
         pressesFromMs_ = runclock::floorMs(onset.monoUs);
         if (visit_) {
+            if (gapOnset_)
+                visit_->gapUs = onset.monoUs - gapOnset_->monoUs;
+            if (gapFromMs)
+                for (const Waiting& press : waitingPresses_)
+                    if (press.made >= *gapFromMs && press.made < pressesFromMs_)
+                        ++visit_->earlyPresses;
             visit_->onsetUs = onset.monoUs - runStartUs_;
             visit_->onsetMs = pressesFromMs_ - runStartUs_ / 1000;
             visit_->onset = onset;
@@ -227,6 +482,10 @@ void RunTiming::takeOnset(const presentation::Onset& onset)
                     visit_->markerUs = *written - runStartUs_;
         }
     }
+    gapOnset_.reset();
+    noteFrame(onset);
+    if (pictureOnScreen() && visit_)
+        startPictureTimers(onset);
     // The first press made since the onset is the response; those before it
     // were meant for the previous picture.
     const QList<Waiting> waiting = std::exchange(waitingPresses_, {});
@@ -241,6 +500,17 @@ void RunTiming::takeOnset(const presentation::Onset& onset)
 void RunTiming::press(quint64 stamp, const QString& key)
 {
     const qint64 made = stamps_.moment(clock_->monotonicMs(), stamp);
+    if (phase_ == Phase::Instructions) {
+        // Read: the run begins with the gap or the picture.
+        instructionsDue_ = false;
+        phase_ = Phase::Picture;
+        screenAwaiting_.reset();
+        if (protocol_.gap != protocol::Gap::None && visit_)
+            beginGap();
+        else
+            presentPicture();
+        return;
+    }
     if (awaitsOnset()) {
         waitingPresses_ << Waiting{made, key};
         return;
@@ -248,6 +518,9 @@ void RunTiming::press(quint64 stamp, const QString& key)
     // A press made before the picture appeared (it waited in the queue while
     // the picture was loaded) belongs to the previous picture.
     if (made < pressesFromMs_)
+        return;
+    // One made after the response window closed is no response.
+    if (protocol_.responseWindowMs > 0 && made >= pressesFromMs_ + protocol_.responseWindowMs && !TimeSaved)
         return;
     respond(made, key);
 }
@@ -262,6 +535,7 @@ void RunTiming::respond(qint64 pressMs, const QString& key)
     // Only a picture the subject saw gets a time.
     const QString text = pictureOnScreen() ? SaveReactionTime(pressMs) : QString();
     TimeSaved = true;
+    stopTimers();
     if (visit_)
         visit_->responseKey = key;
     endVisit(runevents::Response::Press, pressMs, text);
@@ -288,6 +562,8 @@ void RunTiming::restart()
 {
     waitingPresses_.clear();
     forgetPresentation();
+    phase_ = Phase::Picture;
+    instructionsDue_ = !protocol_.instructions.trimmed().isEmpty();
     endVisit(runevents::Response::Restart, clock_->monotonicMs(), QString());
 }
 
@@ -295,6 +571,7 @@ void RunTiming::close(runevents::Response how)
 {
     waitingPresses_.clear();
     forgetPresentation();
+    phase_ = Phase::Picture;
     // A picture still behind its video was never seen: no time from it.
     if (currentLoaded_ && covered_()) {
         pictureNotShown(how);

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+class QTimer;
 class RunClock;
 
 namespace runtiming {
@@ -27,6 +28,14 @@ public:
     virtual QString cell(int col, int row) const = 0;
     // Column 3: the reaction time.
     virtual void setTime(int row, const QString& text) = 0;
+};
+
+// What the picture area shows.
+enum class Screen {
+    Picture,      // the current record's picture
+    Blank,        // the background alone: a blank gap, a picture whose time is up
+    Fixation,     // a fixation cross centred on the background
+    Instructions, // the protocol's instructions
 };
 
 } // namespace runtiming
@@ -69,6 +78,8 @@ public:
     // The picture area's presenter and the paint-and-flush one it falls back
     // to (not owned; may be the same).
     void setPresenters(presentation::Presenter* presenter, presentation::Presenter* fallback);
+    // Switches what the picture area shows (it is presented afterwards).
+    void setScreenSwitch(std::function<void(runtiming::Screen)> show) { showScreen_ = std::move(show); }
     // Whether a video covers the picture area now.
     void setCoveredQuery(std::function<bool()> covered) { covered_ = std::move(covered); }
 
@@ -84,6 +95,8 @@ public:
     // Rows of the records whose media file could not be played; their
     // pictures were shown.
     QList<int> MediaFailedRecords;
+    // Rows of the records whose response window passed without a response.
+    QList<int> TimedOutRecords;
     // The records' numbers as the Image column holds them.
     QStringList recordNumbers(const QList<int>& rows) const;
 
@@ -119,8 +132,13 @@ public:
     // The picture area is on screen now.
     void windowShown();
     bool awaitsWindow() const { return awaitsWindow_; }
-    // The current picture's onset is not known yet.
-    bool awaitsOnset() const { return awaitsWindow_ || awaiting_.has_value(); }
+    // The current picture's onset is not known yet (its presentation, the
+    // gap before it, or the instructions are under way).
+    bool awaitsOnset() const { return awaitsWindow_ || awaiting_.has_value() || phase_ != Phase::Picture; }
+    // The gap before the current picture is on screen.
+    bool inGap() const { return phase_ == Phase::Gap; }
+    // The instructions are on screen.
+    bool showsInstructions() const { return phase_ == Phase::Instructions; }
 
     // A response (a press on the picture, a key, a touch) with the window
     // system's time stamp and its name as the log writes it ("left", "F",
@@ -148,6 +166,46 @@ signals:
     void failed(const QString& message);
 
 private:
+    enum class Phase {
+        Picture,      // the picture is presented or on screen
+        Instructions, // waiting for a response to the instructions
+        Gap,          // the gap before the picture
+    };
+    // What a presentation that starts no clock was for.
+    enum class ScreenFor { Instructions,
+                           Gap,
+                           Offset };
+    // The picture, once its instructions and its gap are over.
+    void presentPicture();
+    void beginGap();
+    void gapPresented(const presentation::Onset& onset);
+    void gapOver();
+    void requestScreen(ScreenFor what, std::optional<quint64> frame = std::nullopt);
+    void screenPresented(const presentation::Onset& onset);
+    // After the picture's onset: its time on screen and the response window.
+    void startPictureTimers(const presentation::Onset& onset);
+    void pictureTimeUp();
+    void responseWindowPassed();
+    void stopTimers();
+    void show(runtiming::Screen screen);
+    // The display's period as measured now (the presenter's latest), else
+    // as `from` gave it; empty where none is known.
+    std::optional<double> period(const presentation::Onset& from) const;
+    // The period over the run so far, from its first frame-counted onset to
+    // `from`: what a span is counted in frames by. Empty until they lie far
+    // enough apart for it to be sure (a first period from two frames alone
+    // may be off by half).
+    std::optional<double> countingPeriod(const presentation::Onset& from) const;
+    void noteFrame(const presentation::Onset& onset);
+    // When a timer should fire to present what comes `ms` after `from`:
+    // ahead by a frame and a half where a frame is aimed at, half a frame
+    // where what is sent shows at the next frame, not at all for paint.
+    qint64 fireUs(const presentation::Onset& from, double ms) const;
+    // The display's frame that lies `ms` after `from`, counted in frames;
+    // empty where the presenter cannot aim at frames, or the count does not
+    // agree with the time (a first period misjudged).
+    std::optional<quint64> frameAfter(const presentation::Onset& from, double ms) const;
+    void startAt(QTimer* timer, qint64 fireUs);
     void request(presentation::Presenter* presenter);
     void onPresented(quint64 id, const presentation::Onset& onset);
     void onNotPresented(quint64 id);
@@ -165,6 +223,7 @@ private:
     presentation::Presenter* presenter_ = nullptr;
     presentation::Presenter* fallback_ = nullptr;
     std::function<bool()> covered_ = [] { return false; };
+    std::function<void(runtiming::Screen)> showScreen_;
     InputStamps stamps_;
 
     int row_ = -1;
@@ -189,4 +248,24 @@ private:
     qint64 runStartUs_ = 0;
     qint64 pressesFromMs_ = 0;
     qint64 videoFromMs_ = 0;
+
+    Phase phase_ = Phase::Picture;
+    // The instructions come before the next picture (a run's first, and
+    // after Restart).
+    bool instructionsDue_ = false;
+    // The presentation request for a screen that starts no clock, and what
+    // it was for.
+    std::optional<quint64> screenAwaiting_;
+    ScreenFor screenFor_ = ScreenFor::Gap;
+    // The gap's own onset (the frame that ended the previous picture), once
+    // reported; the frame the picture is aimed at after it.
+    std::optional<presentation::Onset> gapOnset_;
+    std::optional<quint64> pictureFrame_;
+    // The current picture's onset, for its time on screen.
+    std::optional<presentation::Onset> pictureOnset_;
+    // The run's first onset with the display's frame counter.
+    std::optional<presentation::Onset> firstCounted_;
+    QTimer* gapTimer_ = nullptr;
+    QTimer* pictureTimer_ = nullptr;
+    QTimer* windowTimer_ = nullptr;
 };

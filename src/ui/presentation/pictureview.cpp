@@ -3,10 +3,13 @@
 
 #include "pictures/pictureloader.h"
 
+#include <QFont>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QTimer>
+
+#include <algorithm>
 
 PictureView::PictureView(QWidget* parent)
     : QWidget(parent)
@@ -42,9 +45,62 @@ void PictureView::withholdPicture(bool withheld)
     update();
 }
 
+void PictureView::setScreen(Screen screen, const QString& text)
+{
+    if (screen == screen_ && text == text_)
+        return;
+    screen_ = screen;
+    text_ = text;
+    screenImage_ = QImage();
+    if (screen_ == Screen::Fixation || screen_ == Screen::Text)
+        drawScreen();
+    update();
+}
+
+void PictureView::drawScreen()
+{
+    const QSize area = size();
+    if (area.isEmpty())
+        return;
+    QImage image(area, QImage::Format_RGB32);
+    image.fill(areaBackground());
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const int shortSide = std::min(area.width(), area.height());
+    if (screen_ == Screen::Fixation) {
+        // A cross of about a twentieth of the shorter side, its arms a few
+        // pixels thick, drawn in the text colour.
+        const int arm = std::max(8, shortSide / 40);
+        const int thick = std::max(2, shortSide / 240);
+        const QPoint centre(area.width() / 2, area.height() / 2);
+        const QColor ink = palette().color(QPalette::ButtonText);
+        painter.fillRect(QRect(centre.x() - arm, centre.y() - thick / 2, 2 * arm + 1, thick), ink);
+        painter.fillRect(QRect(centre.x() - thick / 2, centre.y() - arm, thick, 2 * arm + 1), ink);
+    } else {
+        QFont font = painter.font();
+        font.setPixelSize(std::max(14, shortSide / 24));
+        painter.setFont(font);
+        painter.setPen(palette().color(QPalette::ButtonText));
+        const int margin = area.width() / 10;
+        painter.drawText(QRect(margin, 0, area.width() - 2 * margin, area.height()),
+                         Qt::AlignCenter | Qt::TextWordWrap, text_);
+    }
+    painter.end();
+    screenImage_ = image;
+}
+
 const QImage& PictureView::areaPicture() const
 {
     static const QImage none;
+    switch (screen_) {
+    case Screen::Picture:
+        break;
+    case Screen::Blank:
+        return none;
+    case Screen::Fixation:
+    case Screen::Text:
+        return screenImage_;
+    }
     return withheld_ ? none : picture_;
 }
 
@@ -55,6 +111,8 @@ QColor PictureView::areaBackground() const
 
 bool PictureView::drawArea(QPainter& painter)
 {
+    if (screen_ != Screen::Picture)
+        return presentation::drawFitted(painter, size(), areaPicture(), QImage(), areaBackground());
     if (withheld_)
         return presentation::drawFitted(painter, size(), QImage(), QImage(), areaBackground());
     const bool smooth = presentation::drawFitted(painter, size(), picture_, scaled_, areaBackground());
@@ -117,6 +175,8 @@ void PictureView::paintEvent(QPaintEvent*)
 void PictureView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    if (screen_ == Screen::Fixation || screen_ == Screen::Text)
+        drawScreen();
     emit resized(event->size());
 }
 

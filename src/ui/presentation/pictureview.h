@@ -37,6 +37,15 @@ public:
     // the picture reaches the screen before it is presented.
     void withholdPicture(bool withheld);
     bool pictureWithheld() const { return withheld_; }
+    // What the area shows in place of the picture: nothing (the picture),
+    // the background alone, a fixation cross, or a text (the run's
+    // instructions). The picture is kept for when it comes back.
+    enum class Screen { Picture,
+                        Blank,
+                        Fixation,
+                        Text };
+    void setScreen(Screen screen, const QString& text = {});
+    Screen showing() const { return screen_; }
 
     QWidget* areaWidget() override { return this; }
     const QImage& areaPicture() const override;
@@ -62,6 +71,9 @@ protected:
 
 private:
     void scaleSmoothly();
+    // The fixation cross or the text at the area's size, drawn once per
+    // size, so that a presenter uploads it once.
+    void drawScreen();
 
     QImage picture_;
     // The picture at a size other than its own, made once per size.
@@ -69,6 +81,9 @@ private:
     bool smoothScalePending_ = false;
     bool driven_ = false;
     bool withheld_ = false;
+    Screen screen_ = Screen::Picture;
+    QString text_;
+    QImage screenImage_;
 };
 
 // A panel whose left press is reported with the window system's time stamp,

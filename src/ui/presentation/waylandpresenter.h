@@ -54,7 +54,7 @@ public:
     // The compositor's presentation clock (a clockid_t).
     int clock() const { return clock_.value_or(-1); }
     // The refresh period measured so far (ms), none before the first step.
-    std::optional<double> refreshMs() const { return steps_.refreshMs(); }
+    std::optional<double> refreshMs() const override { return steps_.refreshMs(); }
 
     // A report that has not come this long after the request ends the wait:
     // the presentation is reported as not presented.

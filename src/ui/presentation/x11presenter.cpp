@@ -266,6 +266,16 @@ QSize X11Presenter::deviceSize() const
 
 void X11Presenter::present(quint64 id)
 {
+    presentAt(id, std::nullopt);
+}
+
+void X11Presenter::presentForFrame(quint64 id, quint64 frame)
+{
+    presentAt(id, frame);
+}
+
+void X11Presenter::presentAt(quint64 id, std::optional<quint64> targetMsc)
+{
     if (fallback_) {
         fallback_->present(id);
         return;
@@ -281,7 +291,7 @@ void X11Presenter::present(quint64 id)
     }
     // A roughly scaled frame is followed by the smooth one once the area
     // has it (it asks to be painted again).
-    sendPresent(frame, id);
+    sendPresent(frame, id, targetMsc);
 }
 
 void X11Presenter::prepare(const QImage& picture)
@@ -386,7 +396,7 @@ void X11Presenter::freeFrame(Frame& frame)
     frame = {};
 }
 
-quint32 X11Presenter::sendPresent(const Frame& frame, std::optional<quint64> id)
+quint32 X11Presenter::sendPresent(const Frame& frame, std::optional<quint64> id, std::optional<quint64> targetMsc)
 {
     if (shown_.pixmap != frame.pixmap) {
         freeFrame(before_);
@@ -404,9 +414,15 @@ quint32 X11Presenter::sendPresent(const Frame& frame, std::optional<quint64> id)
     // The server is asked for the next frame (target 0), never for the one
     // the estimate expects: an estimate a little short would otherwise hold
     // the picture back until a frame still to come. The expected frame only
-    // counts the frames missed.
-    xcb_present_pixmap(c_, window_, frame.pixmap, request.serial, 0, 0, 0, 0, 0, 0, 0, XCB_PRESENT_OPTION_NONE, 0,
-                       0, 0, 0, nullptr);
+    // counts the frames missed. A frame aimed at (the end of a gap, counted
+    // in the server's frames) is asked for as it is.
+    quint64 target = 0;
+    if (targetMsc && (!request.targetMsc || *targetMsc >= *request.targetMsc)) {
+        target = *targetMsc;
+        request.targetMsc = targetMsc;
+    }
+    xcb_present_pixmap(c_, window_, frame.pixmap, request.serial, 0, 0, 0, 0, 0, 0, 0, XCB_PRESENT_OPTION_NONE,
+                       target, 0, 0, 0, nullptr);
     xcb_flush(c_);
     pending_.push_back(request);
     if (!timeouts_->isActive())

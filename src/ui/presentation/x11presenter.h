@@ -40,12 +40,14 @@ public:
 
     Method method() const override;
     void present(quint64 id) override;
+    bool aimsAtFrames() const override { return !fallback_; }
+    void presentForFrame(quint64 id, quint64 frame) override;
     void fallBackToPaint() override;
     void prepare(const QImage& picture) override;
 
     // The refresh period measured from the server's frame reports, where
     // two have come.
-    std::optional<double> refreshMs() const;
+    std::optional<double> refreshMs() const override;
     // The frames the server reported, from which the period comes.
     const onsetrules::FrameHistory& frameHistory() const { return frames_; }
     // Presentations (run's and the area's own re-presentations) sent and
@@ -87,7 +89,8 @@ private:
     Frame frameForArea();
     Frame upload(const QImage& composed, qint64 key, bool smooth);
     void freeFrame(Frame& frame);
-    quint32 sendPresent(const Frame& frame, std::optional<quint64> id);
+    quint32 sendPresent(const Frame& frame, std::optional<quint64> id, std::optional<quint64> targetMsc = std::nullopt);
+    void presentAt(quint64 id, std::optional<quint64> targetMsc);
     // Puts the area's content on screen again, without a report: when it
     // differs from what was last sent (resized, a new picture set, a smooth
     // scale ready), or always when the window lost its content (exposed).

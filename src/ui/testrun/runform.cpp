@@ -100,6 +100,7 @@ TRunForm::TRunForm(ListDocument& document, QWidget* parent)
     connect(media_.get(), &RunMedia::failedOnScreen, this, &TRunForm::StopMedia);
 
     timing().setCoveredQuery([this] { return !MediaPanel->isHidden(); });
+    timing().setScreenSwitch([this](runtiming::Screen screen) { showScreen(screen); });
     connect(&timing(), &RunTiming::responded, this, &TRunForm::NextImage);
     connect(&timing(), &RunTiming::failed, this, &TRunForm::statusMessage);
     fallback_ = paintPresenter();
@@ -215,9 +216,33 @@ void TRunForm::preparePending()
     presenter_->prepare(std::exchange(pendingPrepare_, {}));
 }
 
+void TRunForm::showScreen(runtiming::Screen screen)
+{
+    using Area = PictureView::Screen;
+    switch (screen) {
+    case runtiming::Screen::Picture:
+        Image1->setScreen(Area::Picture);
+        return;
+    case runtiming::Screen::Blank:
+        Image1->setScreen(Area::Blank);
+        break;
+    case runtiming::Screen::Fixation:
+        Image1->setScreen(Area::Fixation);
+        break;
+    case runtiming::Screen::Instructions:
+        Image1->setScreen(Area::Text, timing().protocol().instructions);
+        return;
+    }
+    // The gap's screen is presented; the picture after it is uploaded now,
+    // while the subject looks at the gap.
+    if (timing().inGap() && presenter_)
+        presenter_->prepare(Image1->picture());
+}
+
 void TRunForm::beginRun(const QString& listFileName, RunOrder order)
 {
     closing_ = runevents::Response::Close;
+    timing().setProtocol(session().settings().protocol);
     timing().beginRun(listFileName, std::move(order));
 }
 

@@ -208,6 +208,9 @@ protected:
 private:
     void FormCreate();
     void buildMenus();
+    // What the picture area shows: the picture, a gap's screen, the
+    // instructions.
+    void showScreen(runtiming::Screen screen);
     void pictureAreaPainted();
     // The window has the size it was asked for: the screen's available
     // area maximised, the whole screen in full-screen mode.
