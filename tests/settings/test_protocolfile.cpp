@@ -2,32 +2,9 @@
 #include "settings/protocolfile.h"
 #include "support/testmain.h"
 #include "support/usersettings.h"
-#include "printprotocol.h"
+#include "protocolfixture.h"
 
 namespace {
-
-// A protocol with every setting away from its default.
-RunProtocol everythingChanged()
-{
-    RunProtocol p;
-    p.gap = protocol::Gap::Fixation;
-    p.gapMinMs = 500;
-    p.gapMaxMs = 1500;
-    p.pictureMs = 600000;
-    p.responseWindowMs = 2000;
-    p.responses = protocol::AnyButton | protocol::Keys | protocol::Touch;
-    p.keys = {QStringLiteral("F"), QStringLiteral("J"), QStringLiteral("Space"), QStringLiteral("F1"), QStringLiteral(",")};
-    p.correct = {{QStringLiteral("cat"), QStringLiteral("F")}, {QStringLiteral("großer Hund"), QStringLiteral("left")}, {QStringLiteral("bird"), QStringLiteral("Return")}};
-    p.instructions = QStringLiteral("Press F for a cat.\n\nC:\\pictures\\n is a folder ♪");
-    p.screen = QStringLiteral("HDMI-1 (Dell U2415)");
-    p.markerPort = QStringLiteral("/dev/ttyUSB0");
-    p.markerBaud = 9600;
-    p.markerCode = protocol::MarkerCode::Label;
-    p.markerCodes = {{QStringLiteral("cat"), 1}, {QStringLiteral("dog"), 255}};
-    p.markerResetMs = 10;
-    p.markerResponseCode = 200;
-    return p;
-}
 
 // A [run] section holding these lines, each ended by `eol`.
 QByteArray section(const QList<QByteArray>& lines, const QByteArray& eol = "\n")

@@ -1,7 +1,10 @@
 // The protocol file: reading and writing its [run] section, the texts of its values and the user's last settings.
 #include "settings/protocolfile.h"
 
+#include "common/atomicfile.h"
 #include "common/textfile.h"
+
+#include <QFileInfo>
 
 #include <QKeySequence>
 #include <QSettings>
@@ -13,6 +16,9 @@ namespace protocol {
 namespace {
 
 const char* const kStoredKey = "run/protocol";
+// A protocol file is a few hundred bytes; a pipe or device of its name
+// must not hold up opening the list.
+constexpr qint64 kMaxFileBytes = 1 << 20;
 
 QString quoted(QStringView text)
 {
@@ -375,6 +381,31 @@ bool storeLast(const RunProtocol& protocol)
     settings.setValue(QString::fromLatin1(kStoredKey), QString::fromUtf8(write(protocol)));
     settings.sync();
     return settings.status() == QSettings::NoError;
+}
+
+ListSettings readForList(const QString& listFileName)
+{
+    const QString path = pathForList(listFileName);
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return {storedLast(), {}};
+    const QString name = QFileInfo(path).fileName();
+    const std::optional<QByteArray> bytes = textfile::readRegularFile(path, kMaxFileBytes);
+    if (!bytes)
+        return {storedLast(), QStringLiteral("Run settings in ") + name
+                                  + QStringLiteral(" could not be read; the last settings are used.")};
+    ReadResult read = parse(*bytes);
+    if (read.problems.isEmpty())
+        return {read.protocol, {}};
+    return {read.protocol, QStringLiteral("Run settings in ") + name + QStringLiteral(": ")
+                               + read.problems.join(QStringLiteral("; ")) + QStringLiteral(". The rest is used.")};
+}
+
+QString writeForList(const QString& listFileName, const RunProtocol& protocol)
+{
+    const QString path = pathForList(listFileName);
+    if (!path.isEmpty() && atomicfile::write(path, write(protocol)))
+        return {};
+    return QStringLiteral("Error saving run settings to ") + QFileInfo(path).fileName() + QLatin1Char('!');
 }
 
 } // namespace protocol

@@ -58,4 +58,18 @@ RunProtocol storedLast();
 // False when they could not be stored.
 bool storeLast(const RunProtocol& protocol);
 
+// The run settings of a list just opened: its protocol file's when there is
+// one, else the user's last settings; and what the status line adds after
+// the list's own message (empty when all was well), e.g.
+// `Run settings in demo.run: unknown key "foo". The rest is used.`
+struct ListSettings {
+    RunProtocol protocol;
+    QString note;
+};
+ListSettings readForList(const QString& listFileName);
+
+// Writes the protocol file beside a list just saved, whole or not at all;
+// what the status line adds when it could not be written (empty when it was).
+QString writeForList(const QString& listFileName, const RunProtocol& protocol);
+
 } // namespace protocol
