@@ -64,7 +64,9 @@ TRunSettingsForm::TRunSettingsForm(QWidget* parent)
     responseWindowMs = msBox(trials, "responseWindowMs", QStringLiteral("no limit"));
     auto* trialsForm = new QFormLayout(trials);
     trialsForm->addRow(QStringLiteral("&Gap between pictures"), gapCombo);
-    trialsForm->addRow(QStringLiteral("Gap &duration (drawn)"), gapRange);
+    auto* gapRangeLabel = new QLabel(QStringLiteral("Gap &duration (drawn)"), trials);
+    gapRangeLabel->setBuddy(gapMinMs);
+    trialsForm->addRow(gapRangeLabel, gapRange);
     trialsForm->addRow(QStringLiteral("&Picture shown for"), pictureMs);
     trialsForm->addRow(QStringLiteral("Response &window"), responseWindowMs);
 
@@ -94,7 +96,7 @@ TRunSettingsForm::TRunSettingsForm(QWidget* parent)
     screenCombo = named(new QComboBox(this), "screenCombo");
     screenCombo->setEditable(true);
     screenCombo->setInsertPolicy(QComboBox::NoInsert);
-    screenCombo->setToolTip(QStringLiteral("Empty: the main window's screen"));
+    screenCombo->lineEdit()->setPlaceholderText(QStringLiteral("the main window's screen"));
 
     markersGroup = named(new QGroupBox(QStringLiteral("Markers"), this), "markersGroup");
     markerPortEdit = named(new QLineEdit(markersGroup), "markerPortEdit");
@@ -114,10 +116,10 @@ TRunSettingsForm::TRunSettingsForm(QWidget* parent)
     markerResponseCode->setSpecialValueText(QStringLiteral("none"));
     auto* markersForm = new QFormLayout(markersGroup);
     markersForm->addRow(QStringLiteral("Po&rt"), markerPortEdit);
-    markersForm->addRow(QStringLiteral("B&aud"), markerBaud);
+    markersForm->addRow(QStringLiteral("Ba&ud"), markerBaud);
     markersForm->addRow(QStringLiteral("Code at an &onset"), markerCodeCombo);
-    markersForm->addRow(QStringLiteral("&Label codes"), markerCodesEdit);
-    markersForm->addRow(QStringLiteral("&Reset to 0 after"), markerResetMs);
+    markersForm->addRow(QStringLiteral("L&abel codes"), markerCodesEdit);
+    markersForm->addRow(QStringLiteral("Reset to 0 a&fter"), markerResetMs);
     markersForm->addRow(QStringLiteral("Code at a re&sponse"), markerResponseCode);
 
     message = named(new QLabel(this), "message");
