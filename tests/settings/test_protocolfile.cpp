@@ -150,7 +150,6 @@ private slots:
     {
         const protocol::ReadResult read = protocol::parse(section({R"(instructions=One\nTwo \\n three \t C:\x\)"}));
         QCOMPARE(read.protocol.instructions, QStringLiteral("One\nTwo \\n three \\t C:\\x\\"));
-        QCOMPARE(protocol::instructionsText(QStringLiteral("a\r\nb\nc")), QStringLiteral("a\\nb\\nc"));
     }
 
     // Text that is not UTF-8 is read as Windows-1252; a UTF-8 byte-order mark is skipped.

@@ -123,7 +123,9 @@ QString keyName(QStringView text)
     if (sequence.count() != 1 || sequence[0].keyboardModifiers() != Qt::NoModifier
         || sequence[0].key() == Qt::Key_unknown)
         return {};
-    return QKeySequence(sequence[0].key()).toString(QKeySequence::PortableText);
+    // A name with a blank ("Media Play") could not stand in a list of names.
+    const QString name = QKeySequence(sequence[0].key()).toString(QKeySequence::PortableText);
+    return name.contains(u' ') ? QString() : name;
 }
 
 std::optional<QStringList> readKeys(QStringView text, QString* why)
@@ -195,18 +197,12 @@ QString instructionsText(const QString& instructions)
 {
     QString text;
     text.reserve(instructions.size());
-    for (qsizetype i = 0; i < instructions.size(); ++i) {
-        const QChar c = instructions[i];
+    for (const QChar c : instructions) {
         if (c == QLatin1Char('\\'))
             text += QStringLiteral("\\\\");
         else if (c == QLatin1Char('\n'))
             text += QStringLiteral("\\n");
-        else if (c == QLatin1Char('\r')) {
-            // A line break as Windows writes it is one break.
-            if (i + 1 < instructions.size() && instructions[i + 1] == QLatin1Char('\n'))
-                ++i;
-            text += QStringLiteral("\\n");
-        } else
+        else
             text += c;
     }
     return text;

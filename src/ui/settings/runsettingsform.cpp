@@ -240,8 +240,17 @@ std::optional<RunProtocol> TRunSettingsForm::editedProtocol(QString* why) const
     if (!correct)
         return refuse(QStringLiteral("Correct responses: ") + reason + QLatin1Char('.'));
     p.correct = *correct;
-    // As the protocol file keeps it: without blanks at either end.
-    p.instructions = instructionsEdit->toPlainText().trimmed();
+    // As the protocol file keeps it: without blanks at either end, though
+    // with the line breaks there.
+    const QString typed = instructionsEdit->toPlainText();
+    const auto blank = [](QChar c) { return c.isSpace() && c != QLatin1Char('\n'); };
+    qsizetype from = 0;
+    qsizetype to = typed.size();
+    while (from < to && blank(typed[from]))
+        ++from;
+    while (to > from && blank(typed[to - 1]))
+        --to;
+    p.instructions = typed.mid(from, to - from);
     p.screen = screenCombo->currentText().trimmed();
     p.markerPort = markerPortEdit->text().trimmed();
     p.markerBaud = markerBaud->value();
