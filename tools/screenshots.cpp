@@ -1,7 +1,8 @@
 // Takes the README's screenshots of the real windows on the whole screen,
 // window manager frames included: the main window maximised with the demo
 // list, and a test run in full screen showing the list's first picture; and
-// the results window of a demo run log, framed, on its own.
+// the results window of a demo run log and the Run Settings dialog with the
+// guide's example settings, each framed, on its own.
 //   flickmarrow_screenshots EXAMPLES_DIR OUT_DIR      (run under an X server
 //                                                      with a window manager)
 #include "app/mainform.h"
@@ -9,6 +10,8 @@
 #include "common/dialogs.h"
 #include "results/resultscommands.h"
 #include "results/resultsform.h"
+#include "settings/protocolfile.h"
+#include "settings/runsettingsform.h"
 #include "testrun/reactiontime.h"
 #include "testrun/runform.h"
 #include "testrun/runlog.h"
@@ -43,15 +46,34 @@ bool shoot(QWidget& window, const QString& file)
     return screen->grabWindow(0).save(file);
 }
 
-// Answers nothing; the run window is photographed and closed at once.
+// A window alone, its frame included, away from the screen's corner.
+bool shootFramed(QWidget& window, const QString& file)
+{
+    if (!QTest::qWaitForWindowExposed(&window))
+        return false;
+    window.move(40, 40);
+    QTest::qWait(500);
+    const QRect frame = window.frameGeometry();
+    return window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).save(file);
+}
+
+// Answers nothing; the run window and the Run Settings dialog are
+// photographed and closed at once.
 class CameraDialogs : public Dialogs {
 public:
     QString runShot;
+    QString settingsShot;
     bool shotTaken = false;
+    bool settingsTaken = false;
     bool confirm(QWidget*, const QString&) override { return false; }
     int exec(QDialog& dialog) override
     {
         dialog.show();
+        if (qobject_cast<TRunSettingsForm*>(&dialog)) {
+            settingsTaken = shootFramed(dialog, settingsShot);
+            dialog.done(QDialog::Rejected);
+            return QDialog::Rejected;
+        }
         shotTaken = shoot(dialog, runShot);
         dialog.done(QDialog::Rejected);
         return QDialog::Rejected;
@@ -104,12 +126,9 @@ bool shootResults(QWidget& parent, Dialogs& dialogs, const QString& folder, cons
     if (log.isEmpty() || !resultscommands::show(&parent, dialogs, log).isEmpty())
         return false;
     TResultsForm* form = resultscommands::openWindow(&parent, log);
-    if (!form || !QTest::qWaitForWindowExposed(form))
+    if (!form)
         return false;
-    form->move(40, 40);
-    QTest::qWait(500);
-    const QRect frame = form->frameGeometry();
-    const bool saved = form->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).save(file);
+    const bool saved = shootFramed(*form, file);
     form->close();
     return saved;
 }
@@ -146,6 +165,7 @@ int main(int argc, char** argv)
     QDir().mkpath(out);
     CameraDialogs dialogs;
     dialogs.runShot = out + QStringLiteral("/run.png");
+    dialogs.settingsShot = out + QStringLiteral("/runsettings.png");
     createWindows(dialogs, QDir::tempPath() + QStringLiteral("/"));
 
     // Opened as from the command line, with two records already timed.
@@ -158,11 +178,24 @@ int main(int argc, char** argv)
     if (!shoot(*MainForm, out + QStringLiteral("/main.png")))
         return 1;
 
+    // The guide's example protocol file in the dialog; the demo runs with its own.
+    const RunProtocol demoProtocol = MainForm->runProtocol;
+    MainForm->runProtocol = protocol::parse("[run]\n"
+                                            "gap=fixation\ngap_min_ms=500\ngap_max_ms=1500\n"
+                                            "picture_ms=2000\nresponse_window_ms=3000\n"
+                                            "responses=keys\nkeys=F J\ncorrect=cat=F;dog=J\n"
+                                            "instructions=Press F for a cat and J for a dog.\\nPress any key to begin.\n"
+                                            "marker_port=/dev/ttyUSB0\nmarker_code=label\nmarker_codes=cat=1;dog=2\n"
+                                            "marker_reset_ms=10\nmarker_response_code=255\n")
+                                .protocol;
+    MainForm->EditRunSettings();
+    MainForm->runProtocol = demoProtocol;
+
     MainForm->ImageList->selectRow(1);
     RunForm->ToggleFullscreen();
     MainForm->RunTest();
     const bool resultsTaken = shootResults(*MainForm, dialogs, QDir::tempPath() + QStringLiteral("/Flickmarrow results"),
                                            out + QStringLiteral("/results.png"));
     destroyWindows();
-    return dialogs.shotTaken && resultsTaken ? 0 : 1;
+    return dialogs.shotTaken && resultsTaken && dialogs.settingsTaken ? 0 : 1;
 }

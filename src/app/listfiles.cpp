@@ -6,6 +6,7 @@
 #include "common/workingdir.h"
 #include "imagelist/listfile.h"
 #include "imagelist/listrules.h"
+#include "settings/protocolfile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -105,7 +106,11 @@ bool TMainForm::SaveList(bool saveAs)
         });
         if (!written)
             throw std::runtime_error("list not written");
-        setStatus(QStringLiteral("List saved to ") + ListFileName + QLatin1Char('.'));
+        // The run settings travel with the list; the list stands saved even
+        // when they could not be written beside it.
+        const QString note = protocol::writeForList(ListFileName, runProtocol);
+        setStatus(QStringLiteral("List saved to ") + ListFileName + QLatin1Char('.')
+                  + (note.isEmpty() ? QString() : QLatin1Char(' ') + note));
         return true;
     } catch (...) {
         setStatus(QString::fromLatin1(kSaveError));
@@ -137,7 +142,11 @@ bool TMainForm::OpenList(const QString& path)
             rows.emplace_back();
             ImageList->setAllRows(std::move(rows));
         }
-        setStatus(QStringLiteral("List ") + ListFileName + QStringLiteral(" opened."));
+        // The list's own protocol file, or the user's last settings.
+        protocol::ListSettings settings = protocol::readForList(ListFileName);
+        runProtocol = std::move(settings.protocol);
+        setStatus(QStringLiteral("List ") + ListFileName + QStringLiteral(" opened.")
+                  + (settings.note.isEmpty() ? QString() : QLatin1Char(' ') + settings.note));
         return true;
     } catch (...) {
         setStatus(QString::fromLatin1(kOpenError));

@@ -14,6 +14,7 @@
 #include "presentation/displaycheckwindow.h"
 #include "results/resultscommands.h"
 #include "settings/optionsform.h"
+#include "settings/protocolfile.h"
 #include "results/mergecommand.h"
 #include "testrun/participant.h"
 #include "testrun/runorder.h"
@@ -174,6 +175,7 @@ void TMainForm::buildMenu()
                            QKeySequence(), &TMainForm::AskParticipant1Click);
     AskParticipant1->setCheckable(true);
     AskParticipant1->setChecked(participant::storedAsk());
+    RunSettings1 = item(Run1, "RunSettings1", QStringLiteral("Run &Settings..."), QKeySequence(), &TMainForm::RunSettings1Click);
     Run1->addSeparator();
     CheckDisplayTiming1 = item(Run1, "CheckDisplayTiming1", QStringLiteral("&Check Display Timing..."), QKeySequence(), &TMainForm::CheckDisplayTiming1Click);
 
@@ -195,6 +197,7 @@ void TMainForm::FormCreate()
     workingdir::change(AppDir);
     const bool configRead = LoadConfiguration();
     workingdir::change(AppDir);
+    runProtocol = protocol::storedLast();
     // The table gets its header texts even when the configuration could not
     // be read; the message about the configuration then stays on the line.
     NewList(false);
@@ -278,5 +281,6 @@ void TMainForm::AskParticipant1Click()
     if (!participant::storeAsk(AskParticipant1->isChecked()))
         setStatus(QString::fromLatin1(kOptionError));
 }
+void TMainForm::RunSettings1Click() { EditRunSettings(); }
 void TMainForm::CheckDisplayTiming1Click() { presentation::openDisplayCheck(this); }
 void TMainForm::About1Click() { dialogs_.exec(*AboutForm); }

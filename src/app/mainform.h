@@ -2,6 +2,7 @@
 #pragma once
 #include "imagelist/stringgrid.h"
 #include "settings/options.h"
+#include "settings/runprotocol.h"
 
 #include <QMainWindow>
 
@@ -58,6 +59,7 @@ public:
     QAbstractButton* ShowResultsButton = nullptr;
     QAction* RandomOrder1 = nullptr;
     QAction* AskParticipant1 = nullptr;
+    QAction* RunSettings1 = nullptr;
     QAction* CheckDisplayTiming1 = nullptr;
     QMenu* Help1 = nullptr;
     QAction* Help2 = nullptr;
@@ -68,6 +70,9 @@ public:
     Options options;
     // The list's rows, file name and current record.
     ListDocument& document() const { return *document_; }
+    // The run settings in effect: the list's protocol file, or the user's
+    // last settings; a run reads them through its settings source.
+    RunProtocol runProtocol;
     QString& ListFileName = document_->ListFileName;
     QString ConfigFileName;
     QString AppDir;
@@ -105,6 +110,9 @@ public:
     // (with the options read so far kept) when reading failed.
     bool LoadConfiguration();
 
+    // Run settings: the dialog; true when OK changed the settings in effect.
+    bool EditRunSettings();
+
     // Test run.
     void RunTest();
     bool ShowCurrentImage();
@@ -140,6 +148,7 @@ public:
     void ShowResults1Click();
     void RandomOrder1Click();
     void AskParticipant1Click();
+    void RunSettings1Click();
     void CheckDisplayTiming1Click();
     void Help2Click();
     void About1Click();

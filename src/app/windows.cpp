@@ -43,8 +43,14 @@ void createOtherWindows()
     MainForm->bufferDisplay->setVisible(OptionsForm->runSettings().useBuffer);
     QObject::connect(&RunForm->session(), &RunSession::bufferListed, MainForm->bufferDisplay,
                      &QPlainTextEdit::setPlainText);
-    // A run reads the options dialog's boxes as they stand when it needs them.
-    RunForm->session().setSettingsSource([] { return OptionsForm ? OptionsForm->runSettings() : RunSettings{}; });
+    // A run reads the options dialog's boxes as they stand when it needs
+    // them, and the run settings in effect.
+    RunForm->session().setSettingsSource([] {
+        RunSettings settings = OptionsForm ? OptionsForm->runSettings() : RunSettings{};
+        if (MainForm)
+            settings.protocol = MainForm->runProtocol;
+        return settings;
+    });
     AboutForm = new TAboutForm(MainForm);
     // Every run writes its log.
     ResultsLog = new RunLog(runlog::storedFolder());

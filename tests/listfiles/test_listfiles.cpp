@@ -196,7 +196,9 @@ private slots:
             QCOMPARE(app.main().ListFileName, QStringLiteral("/elsewhere/before.csv"));
             QCOMPARE(app.main().statusText(), QStringLiteral("before"));
         }
-        QCOMPARE(QDir(lists.path()).entryList(QDir::Files), QStringList{"old.csv"});
+        // No temporary file stays; a saved list has its run settings beside it.
+        QCOMPARE(QDir(lists.path()).entryList(QDir::Files),
+                 optionsConfirmed ? QStringList({"old.csv", "old.run"}) : QStringList{"old.csv"});
     }
 
     void saveCancelled()

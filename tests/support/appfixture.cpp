@@ -30,6 +30,8 @@ void AppFixture::create()
     // Runs in table order with no code asked, whatever the user chose.
     MainForm->RandomOrder1->setChecked(false);
     MainForm->AskParticipant1->setChecked(false);
+    // Trials as they always were, whatever run settings the user kept last.
+    MainForm->runProtocol = RunProtocol{};
 }
 
 void AppFixture::attachRunLog() const
