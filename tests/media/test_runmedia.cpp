@@ -372,6 +372,41 @@ private slots:
         QCOMPARE(m.count("setFileName " + m.run.app.path("clip.webm")), 1);
     }
 
+    // Where keys are the responses, a key never leads past a video: only
+    // the click on it does, and then a key answers the picture behind it.
+    void keysBehindAVideo()
+    {
+        MediaRun m;
+        m.records(3);
+        m.media(2, "clip.webm");
+        RunProtocol keys;
+        keys.responses = protocol::Keys;
+        m.run.form().session().setSettingsSource([keys] {
+            RunSettings settings = OptionsForm->runSettings();
+            settings.protocol = keys;
+            return settings;
+        });
+        m.run.clock->set({QTime(11, 0)});
+        m.run.onRun([&](TRunForm& f) {
+            QTRY_VERIFY(!f.clockAwaitsPaint());
+            QTest::keyClick(&f, Qt::Key_F);
+            QVERIFY(!f.MediaPanel->isHidden());
+            QTest::keyClick(&f, Qt::Key_F);
+            QVERIFY(!f.MediaPanel->isHidden());
+            QCOMPARE(m.run.grid().selection().top, 2);
+            m.run.clock->set({QTime(11, 0, 30)});
+            m.pressPanel();
+            QVERIFY(f.MediaPanel->isHidden());
+            m.run.clock->set({QTime(11, 0, 31, 500)});
+            QTest::keyClick(&f, Qt::Key_J);
+            QCOMPARE(m.run.grid().selection().top, 3);
+            QCOMPARE(m.run.grid().cell(3, 2), QStringLiteral("1.500"));
+            QTest::keyClick(&f, Qt::Key_E, Qt::ControlModifier);
+        });
+        m.run.app.main().RunTest();
+        QVERIFY(!m.run.leftOpen);
+    }
+
     // Closing the window in front of a video stops it; the picture behind
     // it was never seen, so its record gets no time.
     void closingDuringVideo()

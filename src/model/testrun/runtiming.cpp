@@ -4,6 +4,7 @@
 #include "imagelist/listrules.h"
 #include "pictures/filestamp.h"
 #include "testrun/reactiontime.h"
+#include "testrun/responses.h"
 #include "testrun/runclock.h"
 #include "testrun/runorder.h"
 
@@ -536,8 +537,10 @@ void RunTiming::respond(qint64 pressMs, const QString& key)
     const QString text = pictureOnScreen() ? SaveReactionTime(pressMs) : QString();
     TimeSaved = true;
     stopTimers();
-    if (visit_)
+    if (visit_) {
         visit_->responseKey = key;
+        visit_->correct = responses::correct(protocol_, visit_->label, key);
+    }
     endVisit(runevents::Response::Press, pressMs, text);
     emit responded();
 }

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QTimer>
+#include <QTouchEvent>
 
 #include <algorithm>
 
@@ -180,12 +181,45 @@ void PictureView::resizeEvent(QResizeEvent* event)
     emit resized(event->size());
 }
 
+void PictureView::setTouchResponses(bool on)
+{
+    touches_ = on;
+    setAttribute(Qt::WA_AcceptTouchEvents, on);
+}
+
 void PictureView::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
-        emit pressed(event->timestamp());
-    else
+    // A touch is reported once, as a touch: not again as the press the
+    // system or Qt makes of it.
+    const QPointingDevice* device = event->pointingDevice();
+    if (touches_ && device && device->type() == QInputDevice::DeviceType::TouchScreen) {
+        event->accept();
+        return;
+    }
+    emit pressed(event->timestamp(), event->button());
+    // The pop-up menu's request follows other buttons' presses.
+    if (event->button() != Qt::LeftButton)
         QWidget::mousePressEvent(event);
+}
+
+bool PictureView::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+        if (!touches_)
+            break;
+        // Accepted, so that Qt makes no mouse press of it.
+        event->accept();
+        if (event->type() == QEvent::TouchBegin)
+            emit touched(static_cast<QTouchEvent*>(event)->timestamp());
+        return true;
+    default:
+        break;
+    }
+    return QWidget::event(event);
 }
 
 PressPanel::PressPanel(QWidget* parent)

@@ -1,4 +1,4 @@
-// The presentation window's picture area, whose left press is the subject's response.
+// The presentation window's picture area, whose presses and touches may be the subject's response.
 #pragma once
 #include <QFrame>
 #include <QImage>
@@ -9,9 +9,10 @@
 
 // The picture area of the presentation window: the current picture fitted
 // to the client area with its aspect kept and centred on the button-face
-// colour. A press of the left button is the subject's response; it counts at
-// the press, since a click would only count at the release and add the time
-// the button is held to every reaction time. The press carries the window
+// colour. A press of a mouse button (and, where the run takes touches, a
+// touch) is reported as the subject's possible response; it counts at the
+// press, since a click would only count at the release and add the time the
+// button is held to every reaction time. The press carries the window
 // system's time stamp of the event, so that a press that waited in the queue
 // counts from when it was made.
 //
@@ -53,11 +54,18 @@ public:
     bool drawArea(QPainter& painter) override;
     void setPresenterDriven(bool driven) override;
     bool presenterDriven() const { return driven_; }
+    // Touches are reported as touches (touched), once each: the mouse press
+    // the system makes of a touch is not reported too. Off, a touch reaches
+    // the area as the system's mouse press, as it always has.
+    void setTouchResponses(bool on);
 
     QPaintEngine* paintEngine() const override;
 
 signals:
-    void pressed(quint64 timestamp);
+    // A mouse button went down on the area.
+    void pressed(quint64 timestamp, Qt::MouseButton button);
+    // A touch began on the area (with touch responses on).
+    void touched(quint64 timestamp);
     // After every paint: the picture is then in the window's surface.
     void painted();
     // The picture area has a new size (the window was shown, resized or
@@ -68,6 +76,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void scaleSmoothly();
@@ -84,6 +93,7 @@ private:
     Screen screen_ = Screen::Picture;
     QString text_;
     QImage screenImage_;
+    bool touches_ = false;
 };
 
 // A panel whose left press is reported with the window system's time stamp,

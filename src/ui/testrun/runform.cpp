@@ -13,6 +13,7 @@
 #include "testrun/imagebuffer.h"
 #include "presentation/pictureview.h"
 #include "testrun/reactiontime.h"
+#include "testrun/responses.h"
 #include "testrun/runahead.h"
 #include "testrun/runclock.h"
 
@@ -90,8 +91,13 @@ TRunForm::TRunForm(ListDocument& document, QWidget* parent)
     // Queued: the press that led here has its picture's request sent first.
     connect(&ahead(), &RunAhead::nextPictureReady, this, &TRunForm::offerNextPicture, Qt::QueuedConnection);
     connect(Image1, &PictureView::resized, this, &TRunForm::pictureAreaResized);
-    connect(Image1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { RunPopupMenu->popup(Image1->mapToGlobal(at)); });
+    connect(Image1, &PictureView::touched, this, &TRunForm::Image1Touch);
+    // Where any button is a response, the right one is no longer the pop-up
+    // menu's (the menus and their shortcuts stay).
+    connect(Image1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (!(timing().protocol().responses & protocol::AnyButton))
+            RunPopupMenu->popup(Image1->mapToGlobal(at));
+    });
     connect(MediaPanel, &PressPanel::pressed, this, &TRunForm::MediaPanelClick);
     media_ = std::make_unique<RunMedia>(*MediaPanel);
     MediaPlayer1 = &media_->player();
@@ -242,7 +248,9 @@ void TRunForm::showScreen(runtiming::Screen screen)
 void TRunForm::beginRun(const QString& listFileName, RunOrder order)
 {
     closing_ = runevents::Response::Close;
-    timing().setProtocol(session().settings().protocol);
+    // The run keeps the protocol it began with.
+    timing().setProtocol(session_->settings().protocol);
+    Image1->setTouchResponses(timing().protocol().responses & protocol::Touch);
     timing().beginRun(listFileName, std::move(order));
 }
 
@@ -267,12 +275,38 @@ void TRunForm::pictureNotShown(runevents::Response response)
     timing().pictureNotShown(response);
 }
 
-void TRunForm::Image1Click(quint64 timestamp)
+void TRunForm::Image1Click(quint64 timestamp, Qt::MouseButton button)
 {
-    // Decoding for later pictures steps aside until this press's picture
-    // is on screen (should the press throw, the pause runs out by itself).
+    const QString name = responses::buttonName(button);
+    if (responses::counts(timing().protocol(), responses::Kind::Button, name))
+        respond(timestamp, name);
+}
+
+void TRunForm::Image1Touch(quint64 timestamp)
+{
+    if (responses::counts(timing().protocol(), responses::Kind::Touch, responses::touchName()))
+        respond(timestamp, responses::touchName());
+}
+
+bool TRunForm::keyResponse(const QKeyEvent& event)
+{
+    // Held down, a key repeats: only its first press is a response. Behind
+    // a video (the picture and the menus off) no key is one.
+    if (event.isAutoRepeat() || !Image1->isEnabled())
+        return false;
+    const QString name = responses::keyName(event.key(), event.modifiers());
+    if (!responses::counts(timing().protocol(), responses::Kind::Key, name))
+        return false;
+    respond(event.timestamp(), name);
+    return true;
+}
+
+void TRunForm::respond(quint64 timestamp, const QString& name)
+{
+    // Decoding for later pictures steps aside until this response's picture
+    // is on screen (should the response throw, the pause runs out by itself).
     const unsigned long long ticket = pictures::stepaside::begin();
-    timing().press(timestamp);
+    timing().press(timestamp, name);
     QTimer::singleShot(pictures::stepaside::kAfterPictureMs, [ticket] { pictures::stepaside::end(ticket); });
 }
 
@@ -513,9 +547,11 @@ void TRunForm::FormClose()
 void TRunForm::keyPressEvent(QKeyEvent* event)
 {
     FormKeyDown(event->key());
-    // Esc never closes the window (the dialog's own reaction); other keys go
-    // the usual way.
-    if (event->key() == Qt::Key_Escape)
+    // Esc never closes the window (the dialog's own reaction); a key the
+    // protocol takes is the subject's response (keys pressed anywhere in the
+    // window come here unless a part of it used them); other keys go the
+    // usual way.
+    if (event->key() == Qt::Key_Escape || keyResponse(*event))
         event->accept();
     else
         QWidget::keyPressEvent(event);

@@ -180,8 +180,11 @@ public:
     void setGeometryWait(int ms) { geometryWaitMs_ = ms; }
 
     // Handlers.
-    // A press on the picture, with the window system's time stamp.
-    void Image1Click(quint64 timestamp);
+    // A press on the picture, with the window system's time stamp: a
+    // response when the run's protocol takes that button.
+    void Image1Click(quint64 timestamp, Qt::MouseButton button = Qt::LeftButton);
+    // A touch on the picture: a response when the protocol takes touches.
+    void Image1Touch(quint64 timestamp);
     // A press on the video, with its time stamp.
     void MediaPanelClick(quint64 timestamp);
     void Restart1Click();
@@ -207,6 +210,10 @@ protected:
 
 private:
     void FormCreate();
+    // A response the protocol takes, with its event's stamp and its name.
+    void respond(quint64 timestamp, const QString& name);
+    // A key that is a response under the protocol: taken, true.
+    bool keyResponse(const QKeyEvent& event);
     void buildMenus();
     // What the picture area shows: the picture, a gap's screen, the
     // instructions.
