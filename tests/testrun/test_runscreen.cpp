@@ -44,6 +44,10 @@ public:
         main.show();
         if (!QTest::qWaitForWindowExposed(&main))
             qWarning("the main window did not show");
+        // Its place is known once a window manager has framed it.
+        if (presentation::windowManagerRunning() == true
+            && !QTest::qWaitFor([&] { return main.frameGeometry() != main.geometry(); }))
+            qWarning("the main window got no frame");
         mainScreen = main.screen();
         for (QScreen* s : QGuiApplication::screens())
             if (s != mainScreen)
