@@ -18,6 +18,8 @@ packages=(
   gstreamer1.0-plugins-ugly gstreamer1.0-libav gstreamer1.0-tools
   # headless tests: X server, pointer and keys, clipboard, fonts, PDF text
   xvfb xauth xdotool xclip fonts-dejavu-core poppler-utils
+  # the subject's screen: Xvfb split into two monitors (xrandr), windows' places (xwininfo)
+  x11-xserver-utils x11-utils
   # the same tests on a Wayland compositor (headless, and nested in Xvfb)
   weston
   # the README's screenshots under a window manager (scripts/screenshots.sh)

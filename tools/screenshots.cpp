@@ -2,9 +2,11 @@
 // window manager frames included: the main window maximised with the demo
 // list, and a test run in full screen showing the list's first picture; and
 // the results window of a demo run log and the Run Settings dialog with the
-// guide's example settings, each framed, on its own.
-//   flickmarrow_screenshots EXAMPLES_DIR OUT_DIR      (run under an X server
-//                                                      with a window manager)
+// guide's example settings, each framed, on its own. With --screens, on two
+// screens: the main window on the first, the run on the second.
+//   flickmarrow_screenshots [--screens] EXAMPLES_DIR OUT_DIR
+//     (run under an X server with a window manager; --screens: with two
+//     monitors, tests/support/monitors.sh)
 #include "app/mainform.h"
 #include "app/windows.h"
 #include "common/dialogs.h"
@@ -12,6 +14,7 @@
 #include "results/resultsform.h"
 #include "settings/protocolfile.h"
 #include "settings/runsettingsform.h"
+#include "settings/optionsform.h"
 #include "testrun/reactiontime.h"
 #include "testrun/runform.h"
 #include "testrun/runlog.h"
@@ -21,6 +24,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
@@ -57,12 +62,31 @@ bool shootFramed(QWidget& window, const QString& file)
     return window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).save(file);
 }
 
+// Every screen side by side as the virtual desktop places them, once
+// `window` fills its screen's available area, at half size.
+bool shootScreens(QWidget& window, const QString& file)
+{
+    if (!QTest::qWaitForWindowExposed(&window)
+        || !QTest::qWaitFor([&] { return window.frameGeometry() == window.screen()->availableGeometry(); }, 5000))
+        return false;
+    QTest::qWait(500);
+    const QRect desktop = window.screen()->virtualGeometry();
+    QImage shot(desktop.size(), QImage::Format_RGB32);
+    shot.fill(Qt::black);
+    QPainter painter(&shot);
+    for (QScreen* screen : window.screen()->virtualSiblings())
+        painter.drawPixmap(screen->geometry().topLeft() - desktop.topLeft(), screen->grabWindow(0));
+    painter.end();
+    return shot.scaled(shot.size() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(file);
+}
+
 // Answers nothing; the run window and the Run Settings dialog are
 // photographed and closed at once.
 class CameraDialogs : public Dialogs {
 public:
     QString runShot;
     QString settingsShot;
+    bool screens = false;
     bool shotTaken = false;
     bool settingsTaken = false;
     bool confirm(QWidget*, const QString&) override { return false; }
@@ -74,7 +98,7 @@ public:
             dialog.done(QDialog::Rejected);
             return QDialog::Rejected;
         }
-        shotTaken = shoot(dialog, runShot);
+        shotTaken = screens ? shootScreens(dialog, runShot) : shoot(dialog, runShot);
         dialog.done(QDialog::Rejected);
         return QDialog::Rejected;
     }
@@ -154,19 +178,50 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Flickmarrow"));
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: flickmarrow_screenshots EXAMPLES_DIR OUT_DIR\n");
+    const bool screens = argc == 4 && qstrcmp(argv[1], "--screens") == 0;
+    if (argc != 3 && !screens) {
+        std::fprintf(stderr, "usage: flickmarrow_screenshots [--screens] EXAMPLES_DIR OUT_DIR\n");
         return 2;
     }
     const QString examples = QDir::tempPath() + QStringLiteral("/Flickmarrow demo");
-    if (!copyFolder(QDir(QString::fromLocal8Bit(argv[1])).absolutePath(), examples))
+    if (!copyFolder(QDir(QString::fromLocal8Bit(argv[argc - 2])).absolutePath(), examples))
         return 1;
-    const QString out = QDir(QString::fromLocal8Bit(argv[2])).absolutePath();
+    const QString out = QDir(QString::fromLocal8Bit(argv[argc - 1])).absolutePath();
     QDir().mkpath(out);
     CameraDialogs dialogs;
-    dialogs.runShot = out + QStringLiteral("/run.png");
+    dialogs.runShot = out + (screens ? QStringLiteral("/screens.png") : QStringLiteral("/run.png"));
     dialogs.settingsShot = out + QStringLiteral("/runsettings.png");
+    dialogs.screens = screens;
     createWindows(dialogs, QDir::tempPath() + QStringLiteral("/"));
+
+    if (screens) {
+        // The main window maximised on its screen, the run on the other, as
+        // the protocol names it.
+        if (!MainForm->OpenListAtStart(examples + QStringLiteral("/demo.csv")))
+            return 1;
+        MainForm->showMaximized();
+        if (!QTest::qWaitForWindowExposed(MainForm)
+            || !QTest::qWaitFor([] { return MainForm->frameGeometry() == MainForm->screen()->availableGeometry(); },
+                                5000))
+            return 1;
+        QString subject;
+        for (const QScreen* screen : QGuiApplication::screens())
+            if (screen != MainForm->screen())
+                subject = screen->name();
+        if (subject.isEmpty()) {
+            std::fprintf(stderr, "--screens needs two screens\n");
+            return 1;
+        }
+        RunForm->session().setSettingsSource([subject] {
+            RunSettings settings = OptionsForm->runSettings();
+            settings.protocol.screen = subject;
+            return settings;
+        });
+        MainForm->ImageList->selectRow(1);
+        MainForm->RunTest();
+        destroyWindows();
+        return dialogs.shotTaken ? 0 : 1;
+    }
 
     // Opened as from the command line, with two records already timed.
     if (!MainForm->OpenListAtStart(examples + QStringLiteral("/demo.csv")))

@@ -4,6 +4,7 @@
 #include "common/dialogs.h"
 #include "common/workingdir.h"
 #include "imagelist/listrules.h"
+#include "presentation/subjectscreen.h"
 #include "testrun/participant.h"
 #include "testrun/participantform.h"
 #include "testrun/records.h"
@@ -78,6 +79,12 @@ void TMainForm::RunTest()
             explicit ScrollAfterEvent(StringGrid& g) : grid(g) { grid.setScrollAfterEvent(true); }
             ~ScrollAfterEvent() { grid.setScrollAfterEvent(false); }
         } follow{*ImageList};
+        // The subject's screen, before the first picture is loaded at its
+        // size; the main window stays where it is.
+        const subjectscreen::Choice place = subjectscreen::choose(subjectscreen::asked(protocol.screen), screen());
+        RunForm->setRunScreen(place.screen);
+        if (!place.message.isEmpty())
+            setStatus(place.message);
         RunForm->timing().setSeed(seed.value_or(0));
         RunForm->beginRun(ListFileName, order);
         // The selection is the run's position: a random order begins
@@ -91,7 +98,7 @@ void TMainForm::RunTest()
         FillRestOfImageBuffer();
         RunForm->endRun();
         // The operator learns which records have no time and why.
-        QStringList sentences{QString::fromLatin1(kCompleted)};
+        QStringList sentences{place.message, QString::fromLatin1(kCompleted)};
         const RunTiming& timing = RunForm->timing();
         sentences << runsummary::notShownText(timing.recordNumbers(timing.NotShownRecords));
         sentences << runsummary::mediaFailedText(timing.recordNumbers(timing.MediaFailedRecords));

@@ -41,11 +41,13 @@ void RunFixture::records(const QStringList& files) const
     app.setRecords(rows);
 }
 
-void RunFixture::onRun(std::function<void(TRunForm&)> steps)
+void RunFixture::onRun(std::function<void(TRunForm&)> steps, std::function<void(TRunForm&)> beforeShow)
 {
-    app.dialogs.dialogScripts << [this, steps](QDialog& dialog) {
+    app.dialogs.dialogScripts << [this, steps, beforeShow](QDialog& dialog) {
         auto& form = static_cast<TRunForm&>(dialog);
         ++runs;
+        if (beforeShow)
+            beforeShow(form);
         QTimer::singleShot(0, &form, [this, &form, steps] {
             if (QTest::qWaitForWindowExposed(&form))
                 steps(form);

@@ -30,8 +30,9 @@ public:
     // The next RunTest shows the window modally for real; `steps` act inside
     // its event loop once it is on screen. A window still open after the
     // steps is closed and noted in `leftOpen`, so a failed step fails the
-    // test rather than hanging it.
-    void onRun(std::function<void(TRunForm&)> steps);
+    // test rather than hanging it. `beforeShow` sees the window with its
+    // first picture loaded, before it opens.
+    void onRun(std::function<void(TRunForm&)> steps, std::function<void(TRunForm&)> beforeShow = {});
     bool leftOpen = false;
     // How many times RunTest showed the window.
     int runs = 0;

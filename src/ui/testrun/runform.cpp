@@ -392,14 +392,40 @@ void TRunForm::setPicture(const QImage& picture)
     Image1->setPicture(picture);
 }
 
+void TRunForm::setRunScreen(QScreen* screen)
+{
+    runScreen_ = screen;
+    if (!screen || isVisible() || this->screen() == screen)
+        return;
+    // Its normal place centred on that screen: maximised or full screen, the
+    // window system gives it that screen's area once it maps.
+    const bool filling = windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
+    QRect place(QPoint(), filling ? normalGeometry().size() : size());
+    if (place.isEmpty())
+        place.setSize(minimumSize());
+    place.moveCenter(screen->availableGeometry().center());
+    setScreen(screen);
+    setGeometry(place);
+}
+
+QScreen* TRunForm::runScreen() const
+{
+    return runScreen_ ? runScreen_.data() : screen();
+}
+
+bool TRunForm::areaFitsScreen(const QScreen& screen) const
+{
+    return shownOnce_ && screen.geometry().size() == areaScreenSize_
+           && screen.availableGeometry().size() == areaScreenAvailable_;
+}
+
 QSize TRunForm::displaySize() const
 {
     // Once shown, the picture area keeps its size while hidden, and the next
-    // run opens in the same mode.
-    if (shownOnce_ || isVisible())
-        return Image1->size();
-    const QScreen* s = screen();
-    if (!s)
+    // run opens in the same mode: on a screen of the same sizes, at the same
+    // size.
+    const QScreen* s = runScreen();
+    if (isVisible() || !s || areaFitsScreen(*s))
         return Image1->size();
     return fullscreen_ ? s->geometry().size() : s->availableGeometry().size();
 }
@@ -430,9 +456,11 @@ void TRunForm::pictureAreaPainted()
 
 bool TRunForm::hasAskedGeometry() const
 {
-    const QScreen* s = screen();
+    const QScreen* s = runScreen();
     if (!s)
         return true;
+    if (screen() != s)
+        return false;
     if (windowState() & Qt::WindowFullScreen)
         return geometry().size() == s->geometry().size();
     return frameGeometry().size() == s->availableGeometry().size();
@@ -559,6 +587,13 @@ void TRunForm::keyPressEvent(QKeyEvent* event)
 
 void TRunForm::showEvent(QShowEvent* event)
 {
+    // On a screen of other sizes the run's pictures were loaded at that
+    // screen's: all are refitted to the area it gives.
+    if (const QScreen* s = runScreen(); s && !areaFitsScreen(*s)) {
+        aheadSize_ = QSize();
+        areaScreenSize_ = s->geometry().size();
+        areaScreenAvailable_ = s->availableGeometry().size();
+    }
     shownOnce_ = true;
     QDialog::showEvent(event);
     shownSize_ = size();

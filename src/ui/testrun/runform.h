@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QImage>
 #include <QList>
+#include <QPointer>
 #include <QStringList>
 
 #include "pictures/filestamp.h"
@@ -20,6 +21,7 @@ class PressPanel;
 class QAction;
 class QMenu;
 class QMenuBar;
+class QScreen;
 class QTimer;
 class ListDocument;
 class RunAhead;
@@ -165,6 +167,11 @@ public:
     // The size a picture is loaded at: the picture area's, or while the
     // window is hidden the largest it can become on its screen.
     QSize displaySize() const;
+    // The screen the window opens on, the subject's (RunTest sets it before
+    // each run): moved there while hidden, the window keeps its mode and is
+    // maximised or full screen on that screen. Null: the window's own.
+    void setRunScreen(QScreen* screen);
+    QScreen* runScreen() const;
     // Enabled state of the picture and of the menu items a video disables.
     void setRunControlsEnabled(bool enabled);
     // Puts the current picture on screen; the clock starts at its onset.
@@ -219,8 +226,8 @@ private:
     // instructions.
     void showScreen(runtiming::Screen screen);
     void pictureAreaPainted();
-    // The window has the size it was asked for: the screen's available
-    // area maximised, the whole screen in full-screen mode.
+    // The window has the size it was asked for on the run's screen: the
+    // screen's available area maximised, the whole screen in full-screen mode.
     bool hasAskedGeometry() const;
     // The window's first geometry since it was shown: final at once when
     // it is as asked or no window manager runs, else once a window
@@ -256,6 +263,12 @@ private:
     QImage pendingPrepare_;
     bool fullscreen_ = false;
     bool shownOnce_ = false;
+    QPointer<QScreen> runScreen_;
+    // The sizes (whole, available) of the screen the picture area last
+    // took its size on: on a screen of other sizes it takes a new one.
+    QSize areaScreenSize_;
+    QSize areaScreenAvailable_;
+    bool areaFitsScreen(const QScreen& screen) const;
     // The first picture's wait: for the window's final geometry, then for
     // the picture refitted to the area.
     QTimer* firstWait_ = nullptr;
