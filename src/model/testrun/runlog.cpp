@@ -273,9 +273,10 @@ QString fileName(const QString& listFileName, const QDateTime& start, int attemp
         when.prepend(QLatin1Char('_') + fitBytes(code, kHostMax));
     const QString extension = QStringLiteral(".csv");
     // Room for the longest attempt number, so the list's part is the same in
-    // every name of the same second.
+    // every name of the same second, and for the sidecar's longer ".json".
     const qsizetype longestAttempt = QString::number(kMaxAttempts).size() + 1;
-    base = fitBytes(base, kNameMax - when.toUtf8().size() - longestAttempt - extension.size());
+    const qsizetype longestExtension = runsidecar::pathForLog(extension).size();
+    base = fitBytes(base, kNameMax - when.toUtf8().size() - longestAttempt - longestExtension);
     QString name = base + when;
     if (attempt > 1)
         name += QLatin1Char('-') + QString::number(attempt);

@@ -77,8 +77,8 @@ constexpr int kNameMax = 255;
 // ("demo_P07_lab-pc1_2026-12-16_101502-2.csv"). Computers that share a
 // results folder thus never take each other's names. A list name too long
 // for that is cut between two characters (a computer's name or a code longer
-// than 64 bytes too), so that every name stays within kNameMax bytes of UTF-8
-// whatever the attempt.
+// than 64 bytes too), so that every name, and its sidecar's (".json" for
+// ".csv"), stays within kNameMax bytes of UTF-8 whatever the attempt.
 QString fileName(const QString& listFileName, const QDateTime& start, int attempt = 1,
                  const QString& host = QString(), const QString& participant = QString());
 
