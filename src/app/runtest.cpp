@@ -1,5 +1,6 @@
 // Starting a test run and presenting the current record.
 #include "app/mainform.h"
+#include "app/versioninfo.h"
 #include "app/windows.h"
 #include "common/dialogs.h"
 #include "common/workingdir.h"
@@ -12,6 +13,7 @@
 #include "testrun/runlog.h"
 #include "testrun/runorder.h"
 #include "testrun/runsession.h"
+#include "testrun/runsidecar.h"
 #include "testrun/runsummary.h"
 #include "testrun/runform.h"
 
@@ -19,6 +21,21 @@ namespace {
 const char* const kCompleted = "Running test completed.";
 const char* const kRunError = "Error running test!";
 const char* const kSeedError = "Error: FLICKMARROW_ORDER_SEED must be a whole number from 0 to 9007199254740991!";
+// What the run log's sidecar takes from the program at a run's start.
+runsidecar::Facts runFacts(const TRunForm& form, const RunOrder& order, const QString& listFileName)
+{
+    runsidecar::Facts facts;
+    const VersionReader version;
+    facts.program = version.getString(QStringLiteral("InternalName"));
+    facts.version = version.getString(QStringLiteral("ProductVersion"));
+    facts.protocolFile = runsidecar::protocolFileFor(listFileName);
+    facts.settings = form.session().settings();
+    facts.randomOrder = order.isRandom();
+    facts.seed = form.timing().seed();
+    facts.screen = form.screenFacts();
+    return facts;
+}
+
 } // namespace
 
 void TMainForm::RunTest()
@@ -86,6 +103,8 @@ void TMainForm::RunTest()
         if (!place.message.isEmpty())
             setStatus(place.message);
         RunForm->timing().setSeed(seed.value_or(0));
+        if (ResultsLog)
+            ResultsLog->setRunFacts(runFacts(*RunForm, order, ListFileName));
         RunForm->beginRun(ListFileName, order);
         // The selection is the run's position: a random order begins
         // wherever its permutation does.
@@ -96,6 +115,8 @@ void TMainForm::RunTest()
         // The batch on screen is completed (and listed, or its failing file
         // reported) before the run's own message.
         FillRestOfImageBuffer();
+        if (ResultsLog)
+            ResultsLog->setScreen(RunForm->screenFacts());
         RunForm->endRun();
         // The operator learns which records have no time and why.
         QStringList sentences{place.message, QString::fromLatin1(kCompleted)};

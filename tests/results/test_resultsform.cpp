@@ -129,17 +129,17 @@ private slots:
         const QTableView& table = *form.statsTable;
         QCOMPARE(table.model()->rowCount(), 4);
         QCOMPARE(tableHeader(table, 7), QStringLiteral("Under 100 ms"));
-        QCOMPARE(tableRow(table, 0), QStringList({"cat", "3", "320.0", "300.0", "81.9", "250", "410", "0"}));
-        QCOMPARE(tableRow(table, 1), QStringList({"dog", "1", "95.0", "95.0", "", "95", "95", "1"}));
-        QCOMPARE(tableRow(table, 2), QStringList({knownlog::kBird, "1", "1200.0", "1200.0", "", "1200", "1200", "0"}));
-        QCOMPARE(tableRow(table, 3), QStringList({"All labels", "5", "451.0", "300.0", "433.8", "95", "1200", "1"}));
+        QCOMPARE(tableRow(table, 0), QStringList({"cat", "3", "320.0", "300.0", "81.9", "250", "410", "0", "", "0"}));
+        QCOMPARE(tableRow(table, 1), QStringList({"dog", "1", "95.0", "95.0", "", "95", "95", "1", "", "0"}));
+        QCOMPARE(tableRow(table, 2), QStringList({knownlog::kBird, "1", "1200.0", "1200.0", "", "1200", "1200", "0", "", "0"}));
+        QCOMPARE(tableRow(table, 3), QStringList({"All labels", "5", "451.0", "300.0", "433.8", "95", "1200", "1", "", "0"}));
 
         // The threshold recounts and redraws; the times and the log stay.
         form.thresholdSpin->setValue(300);
         QCOMPARE(form.anticipationsValue->text(), QStringLiteral("2 responses"));
         QCOMPARE(tableHeader(table, 7), QStringLiteral("Under 300 ms"));
-        QCOMPARE(tableRow(table, 0), QStringList({"cat", "3", "320.0", "300.0", "81.9", "250", "410", "1"}));
-        QCOMPARE(tableRow(table, 3), QStringList({"All labels", "5", "451.0", "300.0", "433.8", "95", "1200", "2"}));
+        QCOMPARE(tableRow(table, 0), QStringList({"cat", "3", "320.0", "300.0", "81.9", "250", "410", "1", "", "0"}));
+        QCOMPARE(tableRow(table, 3), QStringList({"All labels", "5", "451.0", "300.0", "433.8", "95", "1200", "2", "", "0"}));
         QCOMPARE(form.results().thresholdMs, 300);
         QCOMPARE(readAll(log.path), knownlog::bytes());
 
@@ -148,6 +148,34 @@ private slots:
         QCOMPARE(windows(main).size(), 1);
         form.closeButton->click();
         QTRY_COMPARE(windows(main).size(), 0);
+    }
+
+    // A log with the judged responses and timeouts: accuracy and timeouts
+    // per label beside the times; a label judged nothing has no accuracy.
+    void accuracyAndTimeoutsBesideTheTimes()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("faces_2026-12-16_101502.csv"));
+        const QByteArray start = "2026-12-16T10:15:02.120+01:00";
+        const QStringList columns = {"run_start", "record", "label", "shown", "response", "reaction_ms", "correct"};
+        QByteArray bytes = runlog::row(columns);
+        for (const QStringList& cells : QList<QStringList>{{"1", "happy", "yes", "press", "300", "yes"},
+                                                           {"2", "happy", "yes", "press", "320", "yes"},
+                                                           {"3", "happy", "yes", "press", "340", "yes"},
+                                                           {"4", "happy", "yes", "press", "500", "no"},
+                                                           {"5", "happy", "yes", "timeout", "", ""},
+                                                           {"6", "sad", "yes", "press", "450", ""}})
+            bytes += runlog::row(QStringList{QString::fromLatin1(start)} + cells);
+        writeFile(path, bytes);
+        ScriptedDialogs dialogs;
+        QWidget main;
+        QCOMPARE(resultscommands::show(&main, dialogs, path), QString());
+        const QTableView& table = *windows(main).first()->statsTable;
+        QCOMPARE(tableHeader(table, 8), QStringLiteral("Accuracy"));
+        QCOMPARE(tableHeader(table, 9), QStringLiteral("Timeouts"));
+        QCOMPARE(tableRow(table, 0), QStringList({"happy", "4", "365.0", "330.0", "91.5", "300", "500", "0", "75.0%", "1"}));
+        QCOMPARE(tableRow(table, 1), QStringList({"sad", "1", "450.0", "450.0", "", "450", "450", "0", "", "0"}));
+        QCOMPARE(tableRow(table, 2), QStringList({"All labels", "5", "382.0", "340.0", "87.9", "300", "500", "0", "75.0%", "1"}));
     }
 
     void plotIsDrawnWithItsMarks()
@@ -217,16 +245,16 @@ private slots:
         // One participant: the table, the counts and the plot are theirs; the
         // threshold still recounts them.
         form.participantChoice->setCurrentIndex(2);
-        QCOMPARE(tableRow(table, 0), QStringList({"cat", "1", "410.0", "410.0", "", "410", "410", "0"}));
-        QCOMPARE(tableRow(table, 2), QStringList({"All labels", "2", "249.0", "249.0", "227.7", "88", "410", "1"}));
+        QCOMPARE(tableRow(table, 0), QStringList({"cat", "1", "410.0", "410.0", "", "410", "410", "0", "", "0"}));
+        QCOMPARE(tableRow(table, 2), QStringList({"All labels", "2", "249.0", "249.0", "227.7", "88", "410", "1", "", "0"}));
         QCOMPARE(form.shownValue->text(), QStringLiteral("2"));
         QCOMPARE(form.notShownValue->text(), QStringLiteral("1"));
         QCOMPARE(form.results().points.size(), 3);
         form.thresholdSpin->setValue(500);
-        QCOMPARE(tableRow(table, 2).last(), QStringLiteral("2"));
+        QCOMPARE(tableRow(table, 2).at(7), QStringLiteral("2"));
         form.participantChoice->setCurrentIndex(3);
         QCOMPARE(table.model()->rowCount(), 2);
-        QCOMPARE(tableRow(table, 1), QStringList({"All labels", "1", "250.0", "250.0", "", "250", "250", "1"}));
+        QCOMPARE(tableRow(table, 1), QStringList({"All labels", "1", "250.0", "250.0", "", "250", "250", "1", "", "0"}));
         QCOMPARE(form.results().thresholdMs, 500);
 
         // Saved under the participant's name; the plot holds their presses only.
@@ -265,11 +293,12 @@ private slots:
         const logreader::Parsed csv = logreader::parse(readAll(log.file(QStringLiteral("summary.csv"))));
         QVERIFY2(csv.ok(), qPrintable(csv.error));
         QCOMPARE(csv.table.columns, QStringList({"label", "n", "mean_ms", "median_ms", "sd_ms", "min_ms", "max_ms",
-                                                 "anticipations", "threshold_ms"}));
-        QCOMPARE(csv.table.rows, QList<QStringList>({{"cat", "3", "320", "300", "81.854", "250", "410", "0", "100"},
-                                                     {"dog", "1", "95", "95", "", "95", "95", "1", "100"},
-                                                     {knownlog::kBird, "1", "1200", "1200", "", "1200", "1200", "0", "100"},
-                                                     {"(all)", "5", "451", "300", "433.768", "95", "1200", "1", "100"}}));
+                                                 "anticipations", "threshold_ms", "correct", "incorrect", "accuracy",
+                                                 "timeouts"}));
+        QCOMPARE(csv.table.rows, QList<QStringList>({{"cat", "3", "320", "300", "81.854", "250", "410", "0", "100", "0", "0", "", "0"},
+                                                     {"dog", "1", "95", "95", "", "95", "95", "1", "100", "0", "0", "", "0"},
+                                                     {knownlog::kBird, "1", "1200", "1200", "", "1200", "1200", "0", "100", "0", "0", "", "0"},
+                                                     {"(all)", "5", "451", "300", "433.768", "95", "1200", "1", "100", "0", "0", "", "0"}}));
         QVERIFY(dialogs.questions.isEmpty());
     }
 
@@ -399,12 +428,12 @@ private slots:
         QCOMPARE(form.listValue->text(), QStringLiteral("faces"));
         QCOMPARE(form.shownValue->text(), QStringLiteral("2"));
         QCOMPARE(form.notShownValue->text(), QStringLiteral("1"));
-        QCOMPARE(tableRow(*form.statsTable, 0), QStringList({"label", "1", "250.0", "250.0", "", "250", "250", "0"}));
+        QCOMPARE(tableRow(*form.statsTable, 0), QStringList({"label", "1", "250.0", "250.0", "", "250", "250", "0", "", "0"}));
         // The table's own time of record 3 (about 80 ms; the run's clock decides).
         const std::optional<qint64> fast = reactiontime::textToMs(run.grid().cell(3, 3));
         QVERIFY(fast && *fast < 100);
         const QString ms = QString::number(*fast);
-        QCOMPARE(tableRow(*form.statsTable, 1), QStringList({"fast", "1", ms + ".0", ms + ".0", "", ms, ms, "1"}));
+        QCOMPARE(tableRow(*form.statsTable, 1), QStringList({"fast", "1", ms + ".0", ms + ".0", "", ms, ms, "1", "", "0"}));
         QCOMPARE(form.anticipationsValue->text(), QStringLiteral("1 response"));
 
         // A run whose log could not be written offers nothing.

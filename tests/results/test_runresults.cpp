@@ -270,7 +270,7 @@ private slots:
         QCOMPARE(r.all.n, 0);
         QVERIFY(!r.all.mean && !r.all.median && !r.all.sd && !r.all.min && !r.all.max);
         QCOMPARE(runresults::statsCsv(r), QByteArray("label,n,mean_ms,median_ms,sd_ms,min_ms,max_ms,anticipations,"
-                                                     "threshold_ms\r\n(all),0,,,,,,0,100\r\n"));
+                                                     "threshold_ms,correct,incorrect,accuracy,timeouts\r\n(all),0,,,,,,0,100,0,0,,0\r\n"));
     }
 
     // A merged table holds its runs apart: each with its list, participant
@@ -372,6 +372,70 @@ private slots:
         QCOMPARE(r.labels.size(), 1);
         QCOMPARE(*r.labels[0].median, 600.0);
         QCOMPARE(r.notShown, 1);
+    }
+
+    // A log of the program's own writer with judged responses and
+    // timeouts; each record counts with its last visit:
+    //   cat:  record 1 yes 300, then no 350; record 2 timeout, then yes 500;
+    //         record 3 Restart, then a timeout (with a time in its cell)
+    //         -> times 350 500, accuracy 1 of 2, 1 timeout
+    //   dog:  record 4 400, nothing judged      -> no accuracy
+    //   bird: record 5 timeout, record 6 not shown -> listed, no times
+    void judgedResponsesAndTimeoutsBesideTheTimes()
+    {
+        using runevents::Response;
+        const auto visit = [](const char* record, const char* label, Response response, const char* text,
+                              std::optional<bool> correct, bool shown = true) {
+            runevents::Visit v;
+            v.record = QString::fromLatin1(record);
+            v.label = QString::fromLatin1(label);
+            v.shown = shown;
+            v.response = response;
+            v.reactionText = QString::fromLatin1(text);
+            v.correct = correct;
+            return v;
+        };
+        const QList<runevents::Visit> visits = {
+            visit("1", "cat", Response::Press, "0.300", true),
+            visit("2", "cat", Response::Timeout, "", std::nullopt),
+            visit("3", "cat", Response::Restart, "", std::nullopt),
+            visit("1", "cat", Response::Press, "0.350", false),
+            visit("2", "cat", Response::Press, "0.500", true),
+            visit("3", "cat", Response::Timeout, "2.000", std::nullopt),
+            visit("4", "dog", Response::Press, "0.400", std::nullopt),
+            visit("5", "bird", Response::Timeout, "", std::nullopt),
+            visit("6", "bird", Response::None, "", std::nullopt, false),
+        };
+        QByteArray bytes = runlog::header();
+        for (const runevents::Visit& v : visits)
+            bytes += runlog::line(QStringLiteral("2026-12-16T10:15:02.120+01:00"), v);
+        const runresults::Read read = runresults::parseLog(bytes, QStringLiteral("demo_2026-12-16_101502.csv"));
+        QVERIFY2(read.ok(), qPrintable(read.error));
+        const Results r = runresults::summarize(read.log, 100);
+        QCOMPARE(r.labels.size(), 3);
+        const auto judged = [](const Stats& s) {
+            const std::optional<double> a = s.accuracy();
+            return QStringList{s.label, QString::number(s.n), QString::number(s.correct), QString::number(s.incorrect),
+                               a ? QString::number(*a) : QStringLiteral("-"), QString::number(s.timeouts)};
+        };
+        QCOMPARE(judged(r.labels[0]), QStringList({"cat", "2", "1", "1", "0.5", "1"}));
+        QCOMPARE(judged(r.labels[1]), QStringList({"dog", "1", "0", "0", "-", "0"}));
+        QCOMPARE(judged(r.labels[2]), QStringList({"bird", "0", "0", "0", "-", "1"}));
+        QCOMPARE(judged(r.all), QStringList({"(all)", "3", "1", "1", "0.5", "2"}));
+        QCOMPARE(figures(r.labels[0]), QStringList({"cat", "2", "425.000", "425.000", "106.066", "350", "500", "0"}));
+        QCOMPARE(r.shown, 5);
+        QCOMPARE(r.notShown, 1);
+        // The timeout's point has no time.
+        QCOMPARE(r.points[2].record, QStringLiteral("3"));
+        QVERIFY(!r.points[2].ms);
+        const QList<QByteArray> csv = runresults::statsCsv(r).split('\n');
+        QCOMPARE(csv[0], QByteArray("label,n,mean_ms,median_ms,sd_ms,min_ms,max_ms,anticipations,threshold_ms,"
+                                    "correct,incorrect,accuracy,timeouts\r"));
+        QCOMPARE(csv[1], QByteArray("cat,2,425,425,106.066,350,500,0,100,1,1,0.5,1\r"));
+        QCOMPARE(csv[3], QByteArray("bird,0,,,,,,0,100,0,0,,1\r"));
+        QCOMPARE(csv[4], QByteArray("(all),3,416.667,400,76.376,350,500,0,100,1,1,0.5,2\r"));
+        QCOMPARE(runresults::shownPercent(r.all.accuracy()), QStringLiteral("50.0%"));
+        QCOMPARE(runresults::shownPercent(r.labels[1].accuracy()), QString());
     }
 
     // The names the run log gives its files, read back: whatever the log

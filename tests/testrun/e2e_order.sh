@@ -63,6 +63,18 @@ assert all(r["shown"] == "yes" and r["response"] == "press" and r["reaction_ms"]
 print(" ".join(records))
 PY
 echo "order: $(cat "$work/order1")"
+# Its sidecar beside it: the seed, the order, the code and the real screen.
+python3 - "${log%.csv}.json" "$log" <<'PY' || fail "sidecar: $(cat "${log%.csv}.json")"
+import json, os, sys
+s = json.load(open(sys.argv[1], encoding="utf-8"))
+assert s["log_file"] == os.path.basename(sys.argv[2]), s["log_file"]
+assert (s["program"], s["order"], s["seed"], s["participant"]) == ("Flickmarrow", "random", 20261216, 'P/07, "a"'), s
+assert s["version"] and s["ended"] is True and s["records_shown"] == 12 and s["timed_out"] == 0, s
+assert s["protocol"]["gap"] == "none" and s["settings"]["use_buffer"] in (True, False), s
+screen = s["screen"]
+assert screen["name"] and screen["width_px"] > 0 and screen["height_px"] > 0, screen
+assert screen["onset_method"] in ("present", "wayland", "paint"), screen
+PY
 kill "$pid"; wait "$pid" 2>/dev/null || true; pid=""
 
 # The same seed in a new program: the same order, the last code offered.

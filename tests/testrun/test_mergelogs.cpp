@@ -6,6 +6,7 @@
 #include "support/testmain.h"
 #include "results/logreader.h"
 #include "results/mergelogs.h"
+#include "results/runresults.h"
 #include "testrun/runlog.h"
 
 #include <QAction>
@@ -53,6 +54,79 @@ private slots:
                             "a.csv,2026-12-16T10:15:02.120+01:00,10,\"cat, \"\"tabby\"\"\",/p/a.jpg,yes,press,523,,\r\n"
                             "a.csv,2026-12-16T10:15:02.120+01:00,20,\"two\r\nlines\",/p/b.jpg,no,none,,,\r\n"
                             "b.csv,2026-12-16T11:00:00.000+01:00,30,M\xc3\xb6we,/p/c.jpg,yes,end,,7,lab-pc2\r\n"));
+    }
+
+    // A log of the columns before gap_ms and one of today's, in either
+    // order: one table of every column, the old log's new cells empty, and
+    // the results read from it as from each log.
+    void oldAndNewLogsMerge_data()
+    {
+        QTest::addColumn<bool>("oldFirst");
+        QTest::newRow("old first") << true;
+        QTest::newRow("new first") << false;
+    }
+    void oldAndNewLogsMerge()
+    {
+        QFETCH(bool, oldFirst);
+        QByteArray header = runlog::header();
+        const qsizetype newColumnsAt = header.indexOf(",gap_ms");
+        QVERIFY(newColumnsAt > 0);
+        const QByteArray oldLog = header.left(newColumnsAt) + "\r\n"
+                                  + "2026-12-16T10:15:02.120+01:00,1,cat,/p/a.jpg,yes,press,0.400,400,0,400,no,paint,,0,,"
+                                    "unknown,0,400000,lab-pc1,1,,P01,no,no\r\n";
+        runevents::Visit judged;
+        judged.record = QStringLiteral("1");
+        judged.label = QStringLiteral("cat");
+        judged.shown = true;
+        judged.response = runevents::Response::Press;
+        judged.reactionText = QStringLiteral("0.300");
+        judged.responseKey = QStringLiteral("F");
+        judged.correct = false;
+        judged.gapUs = 750'250;
+        runevents::Visit timedOut = judged;
+        timedOut.record = QStringLiteral("2");
+        timedOut.response = runevents::Response::Timeout;
+        timedOut.reactionText.clear();
+        timedOut.responseKey.clear();
+        timedOut.correct.reset();
+        const QString start = QStringLiteral("2026-12-17T09:00:00.000+01:00");
+        const QByteArray newLog = runlog::header() + runlog::line(start, judged, QStringLiteral("lab-pc1"), QStringLiteral("P02"))
+                                  + runlog::line(start, timedOut, QStringLiteral("lab-pc1"), QStringLiteral("P02"));
+        const mergelogs::Log oldOne{QStringLiteral("demo_P01_lab-pc1_2026-12-16_101502.csv"), oldLog};
+        const mergelogs::Log newOne{QStringLiteral("demo_P02_lab-pc1_2026-12-17_090000.csv"), newLog};
+        const mergelogs::Merged merged = mergelogs::merge(oldFirst ? QList<mergelogs::Log>{oldOne, newOne}
+                                                                   : QList<mergelogs::Log>{newOne, oldOne});
+        QVERIFY2(merged.ok(), qPrintable(merged.reason));
+        QCOMPARE(merged.lines, 3);
+        // Every column of today's log, in its order, whichever came first.
+        const QString today = QString::fromUtf8(runlog::header()).trimmed();
+        QCOMPARE(merged.columns, QStringList{mergelogs::sourceColumn()} + today.split(QLatin1Char(',')));
+
+        const logreader::Parsed table = logreader::parse(merged.bytes);
+        QVERIFY(table.ok());
+        QCOMPARE(table.table.rows.size(), 3);
+        const auto cell = [&table](int row, const char* column) {
+            return table.table.rows[row][table.table.column(QString::fromLatin1(column))];
+        };
+        const int old = oldFirst ? 0 : 2;
+        const int first = oldFirst ? 1 : 0;
+        QCOMPARE(cell(old, "reaction_ms"), QStringLiteral("400"));
+        for (const char* column : {"gap_ms", "early_presses", "response_key", "correct", "offset_us", "marker_us"})
+            QVERIFY2(cell(old, column).isEmpty(), column);
+        QCOMPARE(cell(first, "gap_ms"), QStringLiteral("750.250"));
+        QCOMPARE(cell(first, "response_key"), QStringLiteral("F"));
+        QCOMPARE(cell(first, "correct"), QStringLiteral("no"));
+        QCOMPARE(cell(first + 1, "response"), QStringLiteral("timeout"));
+
+        const runresults::Read read = runresults::parseLog(merged.bytes, QStringLiteral("merged.csv"));
+        QVERIFY2(read.ok(), qPrintable(read.error));
+        QCOMPARE(read.log.runs.size(), 2);
+        const runresults::Results results = runresults::summarize(read.log, 100);
+        QCOMPARE(results.all.n, 2);
+        QCOMPARE(*results.all.mean, 350.0);
+        QCOMPARE(results.all.correct, 0);
+        QCOMPARE(results.all.incorrect, 1);
+        QCOMPARE(results.all.timeouts, 1);
     }
 
     // A folder's files that are not run logs, tables merged before and

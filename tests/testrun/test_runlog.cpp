@@ -8,6 +8,10 @@
 #include "support/testmain.h"
 #include "settings/optionsform.h"
 #include "testrun/runlog.h"
+#include "testrun/runsidecar.h"
+#include "app/versioninfo.h"
+#include "presentation/presenter.h"
+#include "results/logreader.h"
 #include "results/resultsfolder.h"
 #include "testrun/runorder.h"
 
@@ -16,6 +20,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QScreen>
 #include <QMenu>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -270,8 +277,11 @@ private slots:
         QVERIFY(last.startsWith(kept + QLatin1Char('_')));
         QVERIFY(base.startsWith(kept));
         QCOMPARE(kept.size() % graphemeUnits, 0);
+        // The sidecar's name beside the log fits as well.
+        const QString sidecar = QFileInfo(runsidecar::pathForLog(last)).fileName();
+        QVERIFY(sidecar.toUtf8().size() <= runlog::kNameMax);
         if (kept != base)
-            QVERIFY(last.toUtf8().size() + base.mid(kept.size(), graphemeUnits).toUtf8().size() > runlog::kNameMax);
+            QVERIFY(sidecar.toUtf8().size() + base.mid(kept.size(), graphemeUnits).toUtf8().size() > runlog::kNameMax);
         else
             QCOMPARE(kept, base);
 
@@ -286,7 +296,8 @@ private slots:
             QVERIFY2(!log.failed(), qPrintable(log.summary()));
             files << log.filePath();
         }
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 3);
+        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("*.csv")}, QDir::Files).size(), 3);
+        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("*.json")}, QDir::Files).size(), 3);
         QCOMPARE(readAll(files.last()), runlog::header() + numberedLine(1));
 
         // A computer's name longer than any the system gives is cut too.
@@ -334,7 +345,8 @@ private slots:
         log.visitEnded(logvisits::numbered(1));
         log.runEnded();
         QVERIFY2(!log.failed(), qPrintable(log.summary()));
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+        QVERIFY(!log.sidecarFailed());
+        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("*.csv")}, QDir::Files).size(), 1);
         // The line keeps the whole code, in its participant column.
         QVERIFY(readAll(log.filePath()).contains("," + code.toUtf8() + ",no,no,,0,,,,\r\n"));
     }
@@ -406,7 +418,9 @@ private slots:
         QVERIFY(out.size() > 52);
         const QString file = QString::fromUtf8(out[0].mid(5));
         QCOMPARE(out[50], QByteArray("50"));
-        QCOMPARE(QString::fromUtf8(out[51]), QStringLiteral("summary Error saving results to %1!").arg(file));
+        // The sidecar, longer than the limit, could not be written either.
+        QCOMPARE(QString::fromUtf8(out[51]), QStringLiteral("summary Error saving results to %1! Error saving run details to %2!")
+                                                 .arg(file, runsidecar::pathForLog(file)));
         // The line that met the limit was taken back whole.
         const Split split = completeLines(readAll(file));
         QVERIFY(split.lines.size() >= 3);
@@ -447,8 +461,13 @@ private slots:
                     break;
                 expected += line;
             }
-            const QString summary = limit < whole ? QStringLiteral("Error saving results to %1!").arg(file)
-                                                  : QStringLiteral("Results saved to %1.").arg(QFileInfo(file).fileName());
+            QString summary = limit < whole ? QStringLiteral("Error saving results to %1!").arg(file)
+                                            : QStringLiteral("Results saved to %1.").arg(QFileInfo(file).fileName());
+            // A log that was made has its sidecar, or says that it could
+            // not be written.
+            const QString sidecar = runsidecar::pathForLog(file);
+            if (QFileInfo::exists(file) && !QFileInfo::exists(sidecar))
+                summary += QStringLiteral(" Error saving run details to %1!").arg(sidecar);
             QCOMPARE(QString::fromUtf8(report[1]), summary);
             // Not even the header: no file at all, rather than an empty one.
             if (expected.isEmpty()) {
@@ -712,7 +731,67 @@ for name in sys.argv[1:]:
         QCOMPARE(run.app.main().statusText(),
                  QStringLiteral("Running test completed. Results saved to demo_2026-12-16_090000-2.csv."));
         QCOMPARE(readAll(second), runlog::header() + start + blue + ",yes,close,0.50,50,0,50,no,paint,,0,,unknown,0,50000,,1,,,no,no,,0,,,,\r\n");
-        QCOMPARE(QDir(run.app.path("results")).entryList(QDir::Files).size(), 2);
+        QCOMPARE(QDir(run.app.path("results")).entryList({QStringLiteral("*.csv")}, QDir::Files).size(), 2);
+    }
+
+    // A run through the presentation window leaves its sidecar beside its
+    // log: written before the first picture, rewritten at the end with what
+    // the window and the log's lines say.
+    void realRunWritesItsSidecar()
+    {
+        RunFixture run;
+        run.app.attachRunLog();
+        run.records({run.picture("a.bmp", Qt::red), run.picture("b.bmp", Qt::blue)});
+        run.app.main().ListFileName = run.app.path("demo.csv");
+        run.app.writeFile(QStringLiteral("demo.run"), "[run]\n");
+        OptionsForm->bufferCheckBox->setChecked(true);
+        const auto readJson = [](const QString& path) { return QJsonDocument::fromJson(readAll(path)).object(); };
+        run.clock->set({QTime(12, 0)});
+        run.onRun([&](TRunForm& f) {
+            QTRY_VERIFY(!f.clockAwaitsPaint());
+            const QJsonObject during = readJson(ResultsLog->sidecarPath());
+            QCOMPARE(during["ended"].toBool(true), false);
+            QCOMPARE(during["log_file"].toString(), QFileInfo(ResultsLog->filePath()).fileName());
+            run.clock->set({QTime(12, 0, 1)});
+            run.press();
+            run.clock->set({QTime(12, 0, 2)});
+            run.press();
+        });
+        run.app.main().RunTest();
+        QVERIFY(!run.leftOpen);
+        const logreader::Table lines = logreader::parse(readAll(ResultsLog->filePath())).table;
+        QCOMPARE(lines.rows.size(), 2);
+        QCOMPARE(ResultsLog->sidecarPath(), run.app.path("results/demo_2026-12-16_090000.json"));
+        const QJsonObject json = readJson(ResultsLog->sidecarPath());
+        QVERIFY(!json.isEmpty());
+        QCOMPARE(json["program"].toString(), QStringLiteral("Flickmarrow"));
+        QVERIFY(!json["version"].toString().isEmpty());
+        QCOMPARE(json["version"].toString(), VersionReader().getString(QStringLiteral("ProductVersion")));
+        QCOMPARE(json["run_start"].toString(), lines.rows[0][lines.column(QStringLiteral("run_start"))]);
+        QCOMPARE(json["list"].toString(), QFileInfo(run.app.path("demo.csv")).absoluteFilePath());
+        QCOMPARE(json["protocol_file"].toString(), QFileInfo(run.app.path("demo.run")).absoluteFilePath());
+        QCOMPARE(json["settings"].toObject()["use_buffer"].toBool(), true);
+        QCOMPARE(json["protocol"].toObject()["gap"].toString(), QStringLiteral("none"));
+        QCOMPARE(json["order"].toString(), QStringLiteral("table"));
+        QCOMPARE(json["seed"].toInteger(), qint64(RunForm->timing().seed()));
+        const QJsonObject screen = json["screen"].toObject();
+        QCOMPARE(screen["name"].toString(), RunForm->screen()->name());
+        QCOMPARE(screen["width_px"].toInt(), qRound(RunForm->screen()->geometry().width() * RunForm->screen()->devicePixelRatio()));
+        QCOMPARE(screen["onset_method"].toString(), presentation::methodName(RunForm->presenter().method()));
+        // The median of the refresh periods the log's lines give, or none.
+        QList<double> refreshes;
+        for (const QStringList& line : lines.rows)
+            if (const QString r = line[lines.column(QStringLiteral("refresh_ms"))]; !r.isEmpty())
+                refreshes << r.toDouble();
+        QCOMPARE(screen["refresh_ms"].isNull(), refreshes.isEmpty());
+        if (!refreshes.isEmpty())
+            QCOMPARE(screen["refresh_ms"].toDouble(), *runsidecar::median(refreshes));
+        QCOMPARE(json["ended"].toBool(), true);
+        QCOMPARE(json["visits"].toInt(), 2);
+        QCOMPARE(json["records_shown"].toInt(), 2);
+        QCOMPARE(json["timed_out"].toInt(), 0);
+        QCOMPARE(run.app.main().statusText(),
+                 QStringLiteral("Running test completed. Results saved to demo_2026-12-16_090000.csv."));
     }
 
     // Records numbered 10, 20, 30, 40 (numbers taken as they stand), the

@@ -61,7 +61,7 @@ QList<std::map<QString, QString>> logLines(const QString& path)
 
 QStringList logFiles(const RunFixture& run)
 {
-    return QDir(run.app.path(QStringLiteral("results"))).entryList(QDir::Files);
+    return QDir(run.app.path(QStringLiteral("results"))).entryList({QStringLiteral("*.csv")}, QDir::Files);
 }
 
 // Records 1..n, each with a picture of its own colour.

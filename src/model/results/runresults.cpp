@@ -138,6 +138,7 @@ Read readFrom(logreader::Reader& reader, const QString& fileName)
     const int list = column("list");
     const int host = column("host");
     const int logFile = column("log_file");
+    const int correct = column("correct");
 
     // Labels repeat from line to line: each is held once.
     QHash<QString, QString> held;
@@ -194,7 +195,13 @@ Read readFrom(logreader::Reader& reader, const QString& fileName)
             return read;
         }
         visit.shown = shownCell == QLatin1String("yes");
-        visit.press = reader.cell(response) == QLatin1String("press");
+        const QString responseCell = reader.cell(response);
+        visit.press = responseCell == QLatin1String("press");
+        visit.timeout = responseCell == QLatin1String("timeout");
+        // Anything but yes or no (a hand's edit) judges nothing: the column
+        // is not one a log needs.
+        if (const QString judged = cell(correct); judged == QLatin1String("yes") || judged == QLatin1String("no"))
+            visit.correct = judged == QLatin1String("yes");
         const QString msCell = reader.cell(ms);
         if (!msCell.isEmpty()) {
             visit.ms = wholeNumber(msCell);
@@ -335,6 +342,7 @@ Results summarize(const Log& log, int thresholdMs, const std::optional<QString>&
     QList<QString> labels;
     QList<QList<qint64>>& times = results.sortedTimes;
     QList<qint64>& all = results.allSorted;
+    QList<Stats> judged; // each label's judged responses and timeouts
     results.points.reserve(kept.size());
     for (const qsizetype i : std::as_const(kept)) {
         const Visit& v = log.visits[i];
@@ -346,16 +354,24 @@ Results summarize(const Log& log, int thresholdMs, const std::optional<QString>&
         p.run = v.run;
         if (v.shown) {
             ++results.shown;
-            if (v.press && v.ms) {
-                p.ms = v.ms;
+            const bool timed = v.press && v.ms;
+            if (timed || v.timeout || v.correct) {
                 auto found = labelIndex.constFind(v.label);
                 if (found == labelIndex.cend()) {
                     found = labelIndex.insert(v.label, labels.size());
                     labels << v.label;
                     times.emplace_back();
+                    judged.emplace_back();
                 }
-                times[*found] << *v.ms;
-                all << *v.ms;
+                Stats& counts = judged[*found];
+                counts.timeouts += v.timeout;
+                if (v.correct)
+                    ++(*v.correct ? counts.correct : counts.incorrect);
+                if (timed) {
+                    p.ms = v.ms;
+                    times[*found] << *v.ms;
+                    all << *v.ms;
+                }
             }
         } else {
             ++results.notShown;
@@ -363,12 +379,23 @@ Results summarize(const Log& log, int thresholdMs, const std::optional<QString>&
         results.points << p;
     }
     results.labels.reserve(labels.size());
+    Stats total;
     for (qsizetype l = 0; l < labels.size(); ++l) {
         std::sort(times[l].begin(), times[l].end());
-        results.labels << stats(labels[l], times[l], thresholdMs);
+        Stats s = stats(labels[l], times[l], thresholdMs);
+        s.correct = judged[l].correct;
+        s.incorrect = judged[l].incorrect;
+        s.timeouts = judged[l].timeouts;
+        total.correct += s.correct;
+        total.incorrect += s.incorrect;
+        total.timeouts += s.timeouts;
+        results.labels << s;
     }
     std::sort(all.begin(), all.end());
     results.all = stats(QStringLiteral("(all)"), all, thresholdMs);
+    results.all.correct = total.correct;
+    results.all.incorrect = total.incorrect;
+    results.all.timeouts = total.timeouts;
     results.anticipations = results.all.anticipations;
     return results;
 }
@@ -384,13 +411,16 @@ void setThreshold(Results& results, int thresholdMs)
 
 QByteArray statsCsv(const Results& results)
 {
-    QString text = QStringLiteral("label,n,mean_ms,median_ms,sd_ms,min_ms,max_ms,anticipations,threshold_ms\r\n");
+    QString text = QStringLiteral("label,n,mean_ms,median_ms,sd_ms,min_ms,max_ms,anticipations,threshold_ms,"
+                                  "correct,incorrect,accuracy,timeouts\r\n");
     QList<Stats> rows = results.labels;
     rows << results.all;
     for (const Stats& s : rows) {
         const QStringList cells = {runlog::cell(s.label), QString::number(s.n), numberCell(s.mean),
                                    numberCell(s.median), numberCell(s.sd), numberCell(s.min), numberCell(s.max),
-                                   QString::number(s.anticipations), QString::number(results.thresholdMs)};
+                                   QString::number(s.anticipations), QString::number(results.thresholdMs),
+                                   QString::number(s.correct), QString::number(s.incorrect), numberCell(s.accuracy()),
+                                   QString::number(s.timeouts)};
         text += cells.join(QLatin1Char(',')) + QStringLiteral("\r\n");
     }
     return text.toUtf8();
@@ -399,6 +429,11 @@ QByteArray statsCsv(const Results& results)
 QString shownNumber(const std::optional<double>& value)
 {
     return value ? QString::number(*value, 'f', 1) : QString();
+}
+
+QString shownPercent(const std::optional<double>& fraction)
+{
+    return fraction ? QString::number(*fraction * 100.0, 'f', 1) + QLatin1Char('%') : QString();
 }
 
 } // namespace runresults

@@ -27,7 +27,11 @@ struct Visit {
     QString label;
     bool shown = false;
     bool press = false;       // left by the subject's press
+    bool timeout = false;     // the response window passed (`response` "timeout")
     std::optional<qint64> ms; // `reaction_ms`
+    // `correct`: whether the response was the label's correct one; empty
+    // where the log has no such column or the cell says neither.
+    std::optional<bool> correct;
 };
 
 // One run of a log: a merged table holds several. A run is its start, its
@@ -89,6 +93,16 @@ struct Stats {
     std::optional<qint64> min;
     std::optional<qint64> max;
     int anticipations = 0; // times under the threshold
+    // Responses the log judged (`correct` yes or no), and visits whose
+    // response window passed; a timeout has no time.
+    int correct = 0;
+    int incorrect = 0;
+    int timeouts = 0;
+    // correct / (correct + incorrect); empty where none was judged.
+    std::optional<double> accuracy() const
+    {
+        return correct + incorrect > 0 ? std::optional<double>(double(correct) / double(correct + incorrect)) : std::nullopt;
+    }
 };
 
 // The figures of a list of times. Times under `thresholdMs` are counted as
@@ -125,7 +139,9 @@ struct Results {
 // Each record counts once in each run, with its last presentation: after
 // Restart a record shown again is counted as the table keeps it, with the
 // later time. Its time counts when the picture was shown and the subject
-// pressed. Runs follow one another in the order of Log::runs. With
+// pressed; a shown record's `correct` and its timeout count beside the
+// times. A label is listed once it has a time, a judged response or a
+// timeout. Runs follow one another in the order of Log::runs. With
 // `participant`, only the runs of that participant code count (an empty code:
 // the runs without one). Takes time in proportion to the log's lines (and
 // their sorting).
@@ -136,11 +152,14 @@ Results summarize(const Log& log, int thresholdMs, const std::optional<QString>&
 void setThreshold(Results& results, int thresholdMs);
 
 // The per-label table as CSV (comma, CR LF, numbers with a decimal point),
-// one row per label and a last row "(all)".
+// one row per label and a last row "(all)"; the judged responses, the
+// accuracy (a fraction) and the timeouts follow the times' columns.
 QByteArray statsCsv(const Results& results);
 
 // The figure as the window shows it: one decimal for the mean, median and
 // SD, whole milliseconds for the rest; empty when there is none.
 QString shownNumber(const std::optional<double>& value);
+// The accuracy as the window shows it ("75.0%"); empty when there is none.
+QString shownPercent(const std::optional<double>& fraction);
 
 } // namespace runresults

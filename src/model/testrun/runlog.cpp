@@ -273,9 +273,10 @@ QString fileName(const QString& listFileName, const QDateTime& start, int attemp
         when.prepend(QLatin1Char('_') + fitBytes(code, kHostMax));
     const QString extension = QStringLiteral(".csv");
     // Room for the longest attempt number, so the list's part is the same in
-    // every name of the same second.
+    // every name of the same second, and for the sidecar's longer ".json".
     const qsizetype longestAttempt = QString::number(kMaxAttempts).size() + 1;
-    base = fitBytes(base, kNameMax - when.toUtf8().size() - longestAttempt - extension.size());
+    const qsizetype longestExtension = runsidecar::pathForLog(extension).size();
+    base = fitBytes(base, kNameMax - when.toUtf8().size() - longestAttempt - longestExtension);
     QString name = base + when;
     if (attempt > 1)
         name += QLatin1Char('-') + QString::number(attempt);
@@ -346,6 +347,10 @@ void RunLog::runStarted(const QDateTime& start, const QString& listFileName)
     failed_ = false;
     path_ = folder_;
     runParticipant_ = participant_;
+    sidecarPath_.clear();
+    sidecarFailed_ = false;
+    refreshes_.clear();
+    lastVisits_.clear();
     try {
         runStart_ = runlog::isoTime(start);
         if (folder_.isEmpty() || !QDir().mkpath(folder_)) {
@@ -374,6 +379,14 @@ void RunLog::runStarted(const QDateTime& start, const QString& listFileName)
         }
         runlog::syncFolder(folder_);
         sync_ = std::make_unique<runlog::DiskSync>(fd_);
+        sidecar_ = runsidecar::Sidecar();
+        sidecar_.host = host_;
+        sidecar_.runStart = runStart_;
+        sidecar_.logFile = QFileInfo(path_).fileName();
+        sidecar_.list = listFileName.isEmpty() ? QString() : QFileInfo(listFileName).absoluteFilePath();
+        sidecar_.participant = runParticipant_;
+        sidecarPath_ = runsidecar::pathForLog(path_);
+        writeSidecar();
     } catch (...) {
         failed_ = true;
         close();
@@ -382,6 +395,16 @@ void RunLog::runStarted(const QDateTime& start, const QString& listFileName)
 
 void RunLog::visitEnded(const runevents::Visit& visit)
 {
+    // The sidecar counts the run's visits even when the log has stopped.
+    if (!sidecarPath_.isEmpty() && !sidecar_.ended) {
+        try {
+            if (visit.shown && visit.onset && visit.onset->refreshMs)
+                refreshes_ << *visit.onset->refreshMs;
+            ++sidecar_.visits;
+            lastVisits_.insert(visit.record, {visit.shown, visit.response == runevents::Response::Timeout});
+        } catch (...) {
+        }
+    }
     if (fd_ < 0 || failed_)
         return;
     try {
@@ -398,6 +421,28 @@ void RunLog::visitEnded(const runevents::Visit& visit)
 void RunLog::runEnded()
 {
     close();
+    if (sidecarPath_.isEmpty() || sidecar_.ended)
+        return;
+    try {
+        sidecar_.ended = true;
+        sidecar_.refreshMs = runsidecar::median(refreshes_);
+        sidecar_.recordsShown = 0;
+        sidecar_.timedOut = 0;
+        for (const auto& [shown, timedOut] : std::as_const(lastVisits_)) {
+            sidecar_.recordsShown += shown;
+            sidecar_.timedOut += timedOut;
+        }
+        writeSidecar();
+    } catch (...) {
+        sidecarFailed_ = true;
+    }
+}
+
+void RunLog::writeSidecar()
+{
+    sidecar_.facts = facts_;
+    if (!runsidecar::write(sidecarPath_, sidecar_))
+        sidecarFailed_ = true;
 }
 
 QString RunLog::summary() const
@@ -407,8 +452,11 @@ QString RunLog::summary() const
     // The file by its name, which fits the status line; File > Open Results
     // Folder shows where it is. A failure names the whole path, to be looked
     // into.
-    return failed_ ? QStringLiteral("Error saving results to %1!").arg(QDir::toNativeSeparators(path_))
-                   : QStringLiteral("Results saved to %1.").arg(QFileInfo(path_).fileName());
+    QString text = failed_ ? QStringLiteral("Error saving results to %1!").arg(QDir::toNativeSeparators(path_))
+                           : QStringLiteral("Results saved to %1.").arg(QFileInfo(path_).fileName());
+    if (sidecarFailed_)
+        text += QStringLiteral(" Error saving run details to %1!").arg(QDir::toNativeSeparators(sidecarPath_));
+    return text;
 }
 
 bool RunLog::append(const QByteArray& bytes)

@@ -2,9 +2,12 @@
 #pragma once
 #include "common/logtime.h"
 #include "testrun/runevents.h"
+#include "testrun/runsidecar.h"
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -74,8 +77,8 @@ constexpr int kNameMax = 255;
 // ("demo_P07_lab-pc1_2026-12-16_101502-2.csv"). Computers that share a
 // results folder thus never take each other's names. A list name too long
 // for that is cut between two characters (a computer's name or a code longer
-// than 64 bytes too), so that every name stays within kNameMax bytes of UTF-8
-// whatever the attempt.
+// than 64 bytes too), so that every name, and its sidecar's (".json" for
+// ".csv"), stays within kNameMax bytes of UTF-8 whatever the attempt.
 QString fileName(const QString& listFileName, const QDateTime& start, int attempt = 1,
                  const QString& host = QString(), const QString& participant = QString());
 
@@ -95,6 +98,10 @@ class DiskSync;
 // or write the file never reaches the run: the log stops, later visits cost
 // nothing, and the summary says so. A write that fails takes back what it
 // wrote of its line, so the file always ends with a whole line.
+//
+// Beside the log it writes its sidecar (testrun/runsidecar.h) when the log
+// is made and again when the run ends; a sidecar that cannot be written is
+// said in the summary and stops nothing.
 class RunLog : public runevents::Listener {
 public:
     explicit RunLog(QString folder = runlog::defaultFolder(), QString host = runlog::hostName());
@@ -114,6 +121,18 @@ public:
     QString participant() const { return participant_; }
     void setParticipant(const QString& code) { participant_ = code; }
 
+    // What the next run's sidecar says beyond what the log knows itself:
+    // the program, the settings, the order and its seed, the screen.
+    void setRunFacts(const runsidecar::Facts& facts) { facts_ = facts; }
+    // The screen as the run window found it at the end (the window was on
+    // screen then, and its presenter may have fallen back to paint): for the
+    // sidecar written when the run ends.
+    void setScreen(const runsidecar::Screen& screen) { facts_.screen = screen; }
+    // The last run's sidecar; empty when its log could not be made.
+    QString sidecarPath() const { return sidecarPath_; }
+    // Writing the last run's sidecar failed.
+    bool sidecarFailed() const { return sidecarFailed_; }
+
     // The last run's file, or the folder when no file could be made there;
     // empty before the first run.
     QString filePath() const { return path_; }
@@ -124,7 +143,9 @@ public:
     void visitEnded(const runevents::Visit& visit) override;
     // Waits until every line is on the disk and closes the file.
     void runEnded() override;
-    // "Results saved to <file name>." or "Error saving results to <path>!".
+    // "Results saved to <file name>." or "Error saving results to <path>!",
+    // and "Error saving run details to <path>!" after it when the sidecar
+    // could not be written.
     QString summary() const override;
 
 private:
@@ -132,6 +153,7 @@ private:
     // file ends where it ended before.
     bool append(const QByteArray& bytes);
     void close();
+    void writeSidecar();
 
     QString folder_;
     QString host_;
@@ -144,4 +166,12 @@ private:
     std::unique_ptr<runlog::DiskSync> sync_;
     bool started_ = false;
     bool failed_ = false;
+    runsidecar::Facts facts_;
+    runsidecar::Sidecar sidecar_;
+    QString sidecarPath_;
+    bool sidecarFailed_ = false;
+    // For the sidecar's figures: each shown onset's measured refresh, and
+    // each record's last visit (shown, timed out).
+    QList<double> refreshes_;
+    QHash<QString, QPair<bool, bool>> lastVisits_;
 };

@@ -29,7 +29,9 @@ namespace {
 
 const char* const kTableNote = "Times in milliseconds (reaction_ms) of the records shown and answered by a press; "
                                "a record shown again after Restart counts with its last presentation. "
-                               "SD is the sample standard deviation (n \u2212 1).";
+                               "SD is the sample standard deviation (n \u2212 1). "
+                               "Accuracy is of the responses the log judged (correct yes or no); "
+                               "a timeout has no time.";
 
 QString startText(const QString& iso)
 {
@@ -60,7 +62,7 @@ public:
     {
         return parent.isValid() ? 0 : int(results_.labels.size()) + 1;
     }
-    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 8; }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : kColumns; }
 
     QVariant data(const QModelIndex& index, int role) const override
     {
@@ -78,7 +80,9 @@ public:
             case 4: return runresults::shownNumber(s.sd);
             case 5: return whole(s.min);
             case 6: return whole(s.max);
-            default: return QString::number(s.anticipations);
+            case 7: return QString::number(s.anticipations);
+            case 8: return runresults::shownPercent(s.accuracy());
+            default: return QString::number(s.timeouts);
             }
         }
         case Qt::TextAlignmentRole:
@@ -97,10 +101,10 @@ public:
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
-        if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= 8)
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= kColumns)
             return QAbstractTableModel::headerData(section, orientation, role);
-        static const char* const names[] = {"Label", "n", "Mean", "Median", "SD", "Min", "Max"};
-        return section < 7 ? QString::fromLatin1(names[section]) : QStringLiteral("Under %1 ms").arg(results_.thresholdMs);
+        static const char* const names[] = {"Label", "n", "Mean", "Median", "SD", "Min", "Max", nullptr, "Accuracy", "Timeouts"};
+        return section != 7 ? QString::fromLatin1(names[section]) : QStringLiteral("Under %1 ms").arg(results_.thresholdMs);
     }
 
     // Around a change of the results it shows.
@@ -115,6 +119,9 @@ public:
     }
 
 private:
+    // The times' figures, the threshold's count, then what was judged and
+    // what timed out.
+    static constexpr int kColumns = 10;
     const runresults::Results& results_;
 };
 

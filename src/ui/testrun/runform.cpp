@@ -245,6 +245,20 @@ void TRunForm::showScreen(runtiming::Screen screen)
         presenter_->prepare(Image1->picture());
 }
 
+runsidecar::Screen TRunForm::screenFacts() const
+{
+    runsidecar::Screen facts;
+    if (const QScreen* s = screen()) {
+        facts.name = s->name();
+        facts.devicePixelRatio = s->devicePixelRatio();
+        facts.sizePx = (QSizeF(s->geometry().size()) * s->devicePixelRatio()).toSize();
+    }
+    facts.fullScreen = fullscreen_;
+    if (presenter_)
+        facts.onsetMethod = presentation::methodName(presenter_->method());
+    return facts;
+}
+
 void TRunForm::beginRun(const QString& listFileName, RunOrder order)
 {
     closing_ = runevents::Response::Close;

@@ -10,6 +10,7 @@
 #include "pictures/filestamp.h"
 #include "testrun/runevents.h"
 #include "testrun/runsession.h"
+#include "testrun/runsidecar.h"
 #include "testrun/runtiming.h"
 
 #include <memory>
@@ -120,6 +121,10 @@ public:
     // run time, presentation::createPresenter); tests hand in their own.
     presentation::Presenter& presenter() const { return *presenter_; }
     void setPresenter(std::unique_ptr<presentation::Presenter> presenter);
+
+    // The screen the window is on, its mode and its presenter's onset
+    // method, for the run log's sidecar.
+    runsidecar::Screen screenFacts() const;
 
     // Who keeps a record of the run (not owned; may be null).
     void setRunListener(runevents::Listener* listener) { timing().setListener(listener); }
