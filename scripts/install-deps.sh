@@ -8,6 +8,8 @@ packages=(
   cmake ninja-build ccache g++ clang pkg-config libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-svg-dev libgl-dev
   libjpeg62-turbo-dev libexif-dev
+  # onset markers on a serial port (EEG amplifiers, eye trackers)
+  qt6-serialport-dev
   # clang's sanitizer and fuzzing runtimes (fuzz targets, ThreadSanitizer)
   libclang-rt-14-dev
   # onsets stamped by the display system: X11 Present, Wayland presentation time

@@ -6,6 +6,7 @@
 #include "common/workingdir.h"
 #include "imagelist/listrules.h"
 #include "presentation/subjectscreen.h"
+#include "testrun/onsetmarkers.h"
 #include "testrun/participant.h"
 #include "testrun/participantform.h"
 #include "testrun/records.h"
@@ -70,6 +71,23 @@ void TMainForm::RunTest()
             setStatus(QString::fromLatin1(kSeedError));
             return;
         }
+        // The marker port is opened before anything is shown: a run whose
+        // markers could not go out is not started.
+        SerialMarkerPort markerPort;
+        std::unique_ptr<OnsetMarkers> markers;
+        if (!protocol.markerPort.isEmpty()) {
+            const QString reason = markerPort.open(protocol.markerPort, protocol.markerBaud);
+            if (!reason.isEmpty()) {
+                setStatus(markers::openFailedText(protocol.markerPort, reason));
+                return;
+            }
+            markers = std::make_unique<OnsetMarkers>(markerPort, protocol);
+        }
+        struct MarkersForRun {
+            RunTiming& timing;
+            MarkersForRun(RunTiming& t, OnsetMarkers* m) : timing(t) { timing.setMarkers(m); }
+            ~MarkersForRun() { timing.setMarkers(nullptr); }
+        } markersForRun{RunForm->timing(), markers.get()};
         QString code;
         if (AskParticipant1->isChecked()) {
             const std::optional<QString> asked = askParticipantCode(dialogs(), this, participant::storedLast());
@@ -112,6 +130,8 @@ void TMainForm::RunTest()
             ImageList->setSelection({1, order.firstRow(), StringGrid::ColCount - 1, order.firstRow()});
         ShowCurrentImage();
         dialogs().exec(*RunForm);
+        if (markers)
+            markers->finish();
         // The batch on screen is completed (and listed, or its failing file
         // reported) before the run's own message.
         FillRestOfImageBuffer();
@@ -126,6 +146,8 @@ void TMainForm::RunTest()
         sentences << runsummary::timedOutText(timing.recordNumbers(timing.TimedOutRecords));
         if (runevents::Listener* listener = RunForm->runListener())
             sentences << listener->summary();
+        if (markers)
+            sentences << markers->summary();
         if (order.seed())
             sentences << QStringLiteral("Order seed %1.").arg(*order.seed());
         sentences.removeAll(QString());
