@@ -237,11 +237,18 @@ Events make(const QByteArray& bytes, const QString& stimuliFolder)
         out.error = QStringLiteral("is not a run log: it has two columns named \"%1\"").arg(repeated);
         return out;
     }
-    for (const QString& key : mergelogs::keyColumns() + QStringList{QStringLiteral("onset_us")})
+    // Logs written before onset_us was added have onset_ms alone.
+    const bool micro = table.column(QStringLiteral("onset_us")) >= 0;
+    const QString onsetColumn = micro ? QStringLiteral("onset_us") : QStringLiteral("onset_ms");
+    for (const QString& key : mergelogs::keyColumns())
         if (table.column(key) < 0) {
             out.error = QStringLiteral("is not a run log: it has no column \"%1\"").arg(key);
             return out;
         }
+    if (table.column(onsetColumn) < 0) {
+        out.error = QStringLiteral("is not a run log: it has no column \"onset_us\"");
+        return out;
+    }
     const auto at = [&table](qsizetype row, int column) {
         return column < 0 ? QString() : table.rows[row].value(column);
     };
@@ -249,7 +256,7 @@ Events make(const QByteArray& bytes, const QString& stimuliFolder)
     const int start = table.column(QStringLiteral("run_start"));
     const int host = table.column(QStringLiteral("host"));
     const int shown = table.column(QStringLiteral("shown"));
-    const int onsetUs = table.column(QStringLiteral("onset_us"));
+    const int onset = table.column(onsetColumn);
     const int offsetUs = table.column(QStringLiteral("offset_us"));
     const int gapMs = table.column(QStringLiteral("gap_ms"));
     const int label = table.column(QStringLiteral("label"));
@@ -267,12 +274,14 @@ Events make(const QByteArray& bytes, const QString& stimuliFolder)
         const int run = found != runs.cend() ? *found : int(runs.size());
         if (found == runs.cend())
             runs.insert(key, run);
-        const std::optional<qint64> onset = integer(at(r, onsetUs));
-        if (at(r, shown) != QLatin1String("yes") || !onset) {
+        std::optional<qint64> onsetUs = integer(at(r, onset));
+        if (onsetUs && !micro)
+            *onsetUs *= 1000;
+        if (at(r, shown) != QLatin1String("yes") || !onsetUs) {
             ++out.leftOut;
             continue;
         }
-        events.push_back({run, *onset, table.lines.value(r), r});
+        events.push_back({run, *onsetUs, table.lines.value(r), r});
         if (!labels.contains(at(r, label)))
             labels << at(r, label);
     }
