@@ -439,6 +439,42 @@ private slots:
         QCOMPARE(line.message.isEmpty(), line.action != CommandLine::Action::Error);
     }
 
+    void batchCommandLine_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QString>("taken"); // logs|output|stimuli, or the error
+        using A = CommandLine::Action;
+        const auto row = [](const char* name, QStringList args, A action, const char* taken) {
+            QTest::newRow(name) << args << int(action) << QString::fromUtf8(taken);
+        };
+        row("merge", {"--merge", "a.csv", "logs/", "-o", "m.csv"}, A::Merge, "a.csv,logs/|m.csv|");
+        row("output first, long", {"--output=m.csv", "--merge", "a.csv"}, A::Merge, "a.csv|m.csv|");
+        row("bids", {"--bids", "a.csv", "b.csv", "-o", "out", "--stimuli", "pics"}, A::Bids, "a.csv,b.csv|out|pics");
+        row("bids, stimuli with =", {"--bids", "a.csv", "--stimuli=pics", "--output", "out"}, A::Bids, "a.csv|out|pics");
+        row("no logs", {"--bids", "-o", "out"}, A::Error, "--bids needs at least one run log");
+        row("no output", {"--merge", "a.csv"}, A::Error, "--merge needs -o OUT.csv");
+        row("-o without its file", {"--merge", "a.csv", "-o"}, A::Error, "option '-o' needs a file or folder");
+        row("both commands", {"--merge", "--bids", "a.csv", "-o", "x"}, A::Error, "--merge and --bids cannot be given together");
+        row("stimuli for a merge", {"--merge", "a.csv", "-o", "m.csv", "--stimuli", "p"}, A::Error, "--stimuli goes with --bids");
+        row("-o without a command", {"list.csv", "-o", "x"}, A::Error, "-o and --stimuli go with --merge or --bids");
+    }
+    void batchCommandLine()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, action);
+        QFETCH(QString, taken);
+        const CommandLine line = parseCommandLine(arguments);
+        QCOMPARE(int(line.action), action);
+        if (line.action == CommandLine::Action::Error) {
+            QCOMPARE(line.message, taken);
+            QCOMPARE(line.batch, arguments.contains("--merge") || arguments.contains("--bids"));
+        } else {
+            QVERIFY(line.batch);
+            QCOMPARE(line.logs.join(',') + '|' + line.output + '|' + line.stimuli, taken);
+        }
+    }
+
     // A list named at start opens with the stored options and no dialog or
     // question, and the options dialog then holds the stored options.
     void listOpenedAtStart_data()
