@@ -24,6 +24,8 @@
 #include <QTemporaryDir>
 #include <QTextBrowser>
 
+#include <tuple>
+
 class TestMainForm : public QObject {
     Q_OBJECT
 private slots:
@@ -322,6 +324,7 @@ private slots:
         row("SaveList1", "Save List", QKeySequence(Qt::CTRL | Qt::Key_S));
         row("SaveListAs1", "Save List As...", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S));
         row("Print1", "Print...", QKeySequence(Qt::CTRL | Qt::Key_P));
+        row("FillTimes1", "Fill Times from Run Log...", QKeySequence());
         row("OpenResults1", "Open Results...", QKeySequence());
         row("Exit1", "Exit", QKeySequence(Qt::CTRL | Qt::Key_X));
         row("Copy1", "Copy", QKeySequence(Qt::CTRL | Qt::Key_C));
@@ -409,6 +412,37 @@ private slots:
         QTest::keyClick(&app.grid(), Qt::Key_N, Qt::ControlModifier);
         QCOMPARE(app.dialogs.questions.size(), 2);
         QCOMPARE(app.dialogs.questions.last(), QStringLiteral("Loose changes and create new list?"));
+    }
+
+    // File > Fill Times from Run Log: the log's times go into the records
+    // it matches, the status line says how many and which did not match.
+    void fillTimesFromARunLog()
+    {
+        AppFixture app;
+        app.create();
+        app.setRecords({{"cat", "pics/a.jpg"}, {"dog", "pics/b.jpg"}});
+        app.main().ListFileName = app.path("demo.csv");
+        runevents::Visit v;
+        v.label = "cat";
+        v.shown = true;
+        v.response = runevents::Response::Press;
+        QByteArray log = runlog::header();
+        for (const auto& [record, file, time] : {std::tuple{"1", "pics/a.jpg", "0.250"}, std::tuple{"2", "pics/other.jpg", "0.300"}}) {
+            v.record = record;
+            v.file = app.path(file);
+            v.reactionText = time;
+            log += runlog::line("2026-12-16T10:15:02.120+01:00", v);
+        }
+        app.writeFile("demo_2026-12-16_101502.csv", log);
+        app.dialogs.openAnswers << QStringList{app.path("demo_2026-12-16_101502.csv")};
+        app.main().findChild<QAction*>("FillTimes1")->trigger();
+        QCOMPARE(app.dialogs.openRequests.last().title, QStringLiteral("Fill Times from Run Log"));
+        QCOMPARE(app.main().statusText(), QStringLiteral("1 time filled from demo_2026-12-16_101502.csv. Not matched: record 2."));
+        QCOMPARE(app.grid().row(1), (GridRow{"1", "cat", "pics/a.jpg", "0.250"}));
+        QCOMPARE(app.grid().row(2), (GridRow{"2", "dog", "pics/b.jpg", ""}));
+        // Cancelled: the status line stays.
+        QVERIFY(!app.main().FillTimesFromLog());
+        QCOMPARE(app.main().statusText(), QStringLiteral("1 time filled from demo_2026-12-16_101502.csv. Not matched: record 2."));
     }
 
     void commandLine_data()
