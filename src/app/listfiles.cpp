@@ -6,6 +6,9 @@
 #include "common/workingdir.h"
 #include "imagelist/listfile.h"
 #include "imagelist/listrules.h"
+#include "app/windows.h"
+#include "results/logfill.h"
+#include "testrun/runlog.h"
 #include "settings/protocolfile.h"
 
 #include <QDir>
@@ -152,4 +155,17 @@ bool TMainForm::OpenList(const QString& path)
         setStatus(QString::fromLatin1(kOpenError));
         return false;
     }
+}
+
+bool TMainForm::FillTimesFromLog()
+{
+    Dialogs::FileRequest request;
+    request.title = QStringLiteral("Fill Times from Run Log");
+    request.filters = {QStringLiteral("Run logs (*.csv)"), QStringLiteral("All files (*)")};
+    request.directory = ResultsLog ? ResultsLog->folder() : QString();
+    const QStringList chosen = dialogs().openFiles(this, request);
+    if (chosen.isEmpty())
+        return false;
+    setStatus(logfill::fill(document(), chosen.first()));
+    return true;
 }

@@ -1,4 +1,4 @@
-// The program's start: command-line answers, the windows and the event loop.
+// The program's start: command-line answers and batch commands, the windows and the event loop.
 #include "app/commandline.h"
 #include "app/mainform.h"
 #include "app/windows.h"
@@ -7,6 +7,7 @@
 #include "media/mediaplayer.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QIcon>
 
@@ -33,8 +34,27 @@ int main(int argc, char* argv[])
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    if (answered(parseCommandLine(arguments), argv[0]))
+    const CommandLine first = parseCommandLine(arguments);
+    if (answered(first, argv[0]))
         return 0;
+    if (first.batch) {
+        // A batch command needs no window system: a core application, made
+        // before anything of the GUI, so it runs with no display at all.
+        if (first.action == CommandLine::Action::Error) {
+            std::fprintf(stderr, "flickmarrow: %s\nTry 'flickmarrow --help' for more information.\n",
+                         first.message.toLocal8Bit().constData());
+            return 2;
+        }
+        QCoreApplication core(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("Flickmarrow"));
+        QString out;
+        QString err;
+        const int status = runBatch(first, out, err);
+        std::fputs(out.toLocal8Bit().constData(), stdout);
+        if (!err.isEmpty())
+            std::fprintf(stderr, "flickmarrow: %s", err.toLocal8Bit().constData());
+        return status;
+    }
 
     allocator::keepPicturesApart();
     selectMediaBackend();

@@ -142,6 +142,7 @@ void TMainForm::buildMenu()
     File1->addSeparator();
     SaveList1 = item(File1, "SaveList1", QStringLiteral("&Save List"), QKeySequence(Qt::CTRL | Qt::Key_S), &TMainForm::SaveList1Click);
     SaveListAs1 = item(File1, "SaveListAs1", QStringLiteral("Save List &As..."), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S), &TMainForm::SaveListAs1Click);
+    FillTimes1 = item(File1, "FillTimes1", QStringLiteral("Fill &Times from Run Log..."), QKeySequence(), &TMainForm::FillTimes1Click);
     File1->addSeparator();
     Print1 = item(File1, "Print1", QStringLiteral("&Print..."), QKeySequence(Qt::CTRL | Qt::Key_P), &TMainForm::Print1Click);
     File1->addSeparator();
@@ -256,6 +257,7 @@ void TMainForm::AddImages1Click() { AddImages(); }
 void TMainForm::RemoveImages1Click() { RemoveImages(); }
 void TMainForm::SaveList1Click() { SaveList(false); }
 void TMainForm::SaveListAs1Click() { SaveList(true); }
+void TMainForm::FillTimes1Click() { FillTimesFromLog(); }
 void TMainForm::OpenResultsFolder1Click() { setStatus(runlog::openResultsFolder(dialogs_, ResultsLog->folder())); }
 void TMainForm::OpenResults1Click() { reportOutcome(resultscommands::open(this, dialogs_, ResultsLog->folder())); }
 void TMainForm::ShowResults1Click() { reportOutcome(resultscommands::showLast(this, dialogs_, ResultsLog)); }

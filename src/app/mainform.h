@@ -41,6 +41,7 @@ public:
     QAction* RemoveImages1 = nullptr;
     QAction* SaveList1 = nullptr;
     QAction* SaveListAs1 = nullptr;
+    QAction* FillTimes1 = nullptr;
     QAction* Print1 = nullptr;
     QAction* OpenResultsFolder1 = nullptr;
     QAction* OpenResults1 = nullptr;
@@ -103,6 +104,9 @@ public:
     // The list named on the command line, opened as "Open List" would after
     // OK in the options dialog and Yes to the question.
     bool OpenListAtStart(const QString& path);
+    // Asks for a run log and writes its reaction times into the list's
+    // records (results/logfill); false when none was chosen.
+    bool FillTimesFromLog();
 
     // Options.
     bool EditOptions();
@@ -134,6 +138,7 @@ public:
     void RemoveImages1Click();
     void SaveList1Click();
     void SaveListAs1Click();
+    void FillTimes1Click();
     void Print1Click();
     void OpenResultsFolder1Click();
     void OpenResults1Click();

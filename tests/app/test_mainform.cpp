@@ -24,6 +24,8 @@
 #include <QTemporaryDir>
 #include <QTextBrowser>
 
+#include <tuple>
+
 class TestMainForm : public QObject {
     Q_OBJECT
 private slots:
@@ -322,6 +324,7 @@ private slots:
         row("SaveList1", "Save List", QKeySequence(Qt::CTRL | Qt::Key_S));
         row("SaveListAs1", "Save List As...", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S));
         row("Print1", "Print...", QKeySequence(Qt::CTRL | Qt::Key_P));
+        row("FillTimes1", "Fill Times from Run Log...", QKeySequence());
         row("OpenResults1", "Open Results...", QKeySequence());
         row("Exit1", "Exit", QKeySequence(Qt::CTRL | Qt::Key_X));
         row("Copy1", "Copy", QKeySequence(Qt::CTRL | Qt::Key_C));
@@ -411,6 +414,37 @@ private slots:
         QCOMPARE(app.dialogs.questions.last(), QStringLiteral("Loose changes and create new list?"));
     }
 
+    // File > Fill Times from Run Log: the log's times go into the records
+    // it matches, the status line says how many and which did not match.
+    void fillTimesFromARunLog()
+    {
+        AppFixture app;
+        app.create();
+        app.setRecords({{"cat", "pics/a.jpg"}, {"dog", "pics/b.jpg"}});
+        app.main().ListFileName = app.path("demo.csv");
+        runevents::Visit v;
+        v.label = "cat";
+        v.shown = true;
+        v.response = runevents::Response::Press;
+        QByteArray log = runlog::header();
+        for (const auto& [record, file, time] : {std::tuple{"1", "pics/a.jpg", "0.250"}, std::tuple{"2", "pics/other.jpg", "0.300"}}) {
+            v.record = record;
+            v.file = app.path(file);
+            v.reactionText = time;
+            log += runlog::line("2026-12-16T10:15:02.120+01:00", v);
+        }
+        app.writeFile("demo_2026-12-16_101502.csv", log);
+        app.dialogs.openAnswers << QStringList{app.path("demo_2026-12-16_101502.csv")};
+        app.main().findChild<QAction*>("FillTimes1")->trigger();
+        QCOMPARE(app.dialogs.openRequests.last().title, QStringLiteral("Fill Times from Run Log"));
+        QCOMPARE(app.main().statusText(), QStringLiteral("1 time filled from demo_2026-12-16_101502.csv. Not matched: record 2."));
+        QCOMPARE(app.grid().row(1), (GridRow{"1", "cat", "pics/a.jpg", "0.250"}));
+        QCOMPARE(app.grid().row(2), (GridRow{"2", "dog", "pics/b.jpg", ""}));
+        // Cancelled: the status line stays.
+        QVERIFY(!app.main().FillTimesFromLog());
+        QCOMPARE(app.main().statusText(), QStringLiteral("1 time filled from demo_2026-12-16_101502.csv. Not matched: record 2."));
+    }
+
     void commandLine_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -437,6 +471,42 @@ private slots:
         QCOMPARE(int(line.action), action);
         QCOMPARE(line.listFile, listFile);
         QCOMPARE(line.message.isEmpty(), line.action != CommandLine::Action::Error);
+    }
+
+    void batchCommandLine_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QString>("taken"); // logs|output|stimuli, or the error
+        using A = CommandLine::Action;
+        const auto row = [](const char* name, QStringList args, A action, const char* taken) {
+            QTest::newRow(name) << args << int(action) << QString::fromUtf8(taken);
+        };
+        row("merge", {"--merge", "a.csv", "logs/", "-o", "m.csv"}, A::Merge, "a.csv,logs/|m.csv|");
+        row("output first, long", {"--output=m.csv", "--merge", "a.csv"}, A::Merge, "a.csv|m.csv|");
+        row("bids", {"--bids", "a.csv", "b.csv", "-o", "out", "--stimuli", "pics"}, A::Bids, "a.csv,b.csv|out|pics");
+        row("bids, stimuli with =", {"--bids", "a.csv", "--stimuli=pics", "--output", "out"}, A::Bids, "a.csv|out|pics");
+        row("no logs", {"--bids", "-o", "out"}, A::Error, "--bids needs at least one run log");
+        row("no output", {"--merge", "a.csv"}, A::Error, "--merge needs -o OUT.csv");
+        row("-o without its file", {"--merge", "a.csv", "-o"}, A::Error, "option '-o' needs a file or folder");
+        row("both commands", {"--merge", "--bids", "a.csv", "-o", "x"}, A::Error, "--merge and --bids cannot be given together");
+        row("stimuli for a merge", {"--merge", "a.csv", "-o", "m.csv", "--stimuli", "p"}, A::Error, "--stimuli goes with --bids");
+        row("-o without a command", {"list.csv", "-o", "x"}, A::Error, "-o and --stimuli go with --merge or --bids");
+    }
+    void batchCommandLine()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, action);
+        QFETCH(QString, taken);
+        const CommandLine line = parseCommandLine(arguments);
+        QCOMPARE(int(line.action), action);
+        if (line.action == CommandLine::Action::Error) {
+            QCOMPARE(line.message, taken);
+            QCOMPARE(line.batch, arguments.contains("--merge") || arguments.contains("--bids"));
+        } else {
+            QVERIFY(line.batch);
+            QCOMPARE(line.logs.join(',') + '|' + line.output + '|' + line.stimuli, taken);
+        }
     }
 
     // A list named at start opens with the stored options and no dialog or

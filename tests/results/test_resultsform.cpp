@@ -14,6 +14,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QImage>
@@ -300,6 +301,41 @@ private slots:
                                                      {knownlog::kBird, "1", "1200", "1200", "", "1200", "1200", "0", "100", "0", "0", "", "0"},
                                                      {"(all)", "5", "451", "300", "433.768", "95", "1200", "1", "100", "0", "0", "", "0"}}));
         QVERIFY(dialogs.questions.isEmpty());
+    }
+
+    void exportsBidsEventsIntoTheFoldersChosen()
+    {
+        KnownLogFile log;
+        ScriptedDialogs dialogs;
+        QWidget main;
+        resultscommands::show(&main, dialogs, log.path);
+        TResultsForm& form = *windows(main).first();
+        QCOMPARE(form.bidsButton->text(), QStringLiteral("Export &BIDS Events..."));
+
+        // Cancelled at either folder: nothing is written.
+        const QString out = log.file(QStringLiteral("bids"));
+        QVERIFY(QDir().mkpath(out));
+        QVERIFY(!form.exportBidsEvents());
+        dialogs.openAnswers << QStringList{out};
+        QVERIFY(!form.exportBidsEvents());
+        QVERIFY(QDir(out).isEmpty());
+
+        dialogs.openAnswers << QStringList{out} << QStringList{log.dir.path()};
+        form.bidsButton->click();
+        QCOMPARE(dialogs.openRequests.last().title, QStringLiteral("Export BIDS Events: Stimuli Folder"));
+        QVERIFY(dialogs.openRequests.last().folder);
+        const QString tsv = out + QStringLiteral("/demo_2026-12-16_101502_events.tsv");
+        // The known log (onset_ms alone, as logs had before onset_us): 11 visits, record 3's two not shown.
+        QCOMPARE(form.statusText->text(),
+                 QStringLiteral("9 events of demo_2026-12-16_101502.csv written to %1. 2 visits not shown left out.").arg(tsv));
+        QVERIFY(readAll(tsv).startsWith("onset\tduration\ttrial_type\tresponse_time\tstim_file\t"));
+        QVERIFY(QFile::exists(out + QStringLiteral("/demo_2026-12-16_101502_events.json")));
+
+        // The files there are replaced only after Yes.
+        dialogs.openAnswers << QStringList{out} << QStringList{log.dir.path()};
+        dialogs.answers << false;
+        QVERIFY(!form.exportBidsEvents());
+        QCOMPARE(dialogs.questions.value(0), QStringLiteral("The file %1 already exists. Do you want to overwrite it?").arg(tsv));
     }
 
     void savesNeverReplaceTheLogOrAFileUnasked()

@@ -73,7 +73,59 @@ QString skippedLinesText(const QList<Source>& logs, const Merged& merged)
     return plural(merged.linesSkipped, "line", "lines") + QStringLiteral(" skipped: ") + parts.join(QStringLiteral(", "));
 }
 
+QString refusedText(const QList<Source>& logs, const Merged& refused)
+{
+    const QString file = QDir::toNativeSeparators(logs[refused.refused].path);
+    return refused.unread ? QStringLiteral("Error reading %1!").arg(file)
+                          : QStringLiteral("Error merging results: %1 %2!").arg(file, refused.reason);
+}
+
+// What a merge written to `target` says.
+QString mergedText(const QList<Source>& logs, const Merged& merged, qsizetype taken, const QString& target)
+{
+    QStringList text{QStringLiteral("%1 %2 of %3 %4 merged into %5")
+                         .arg(merged.lines)
+                         .arg(merged.lines == 1 ? QStringLiteral("line") : QStringLiteral("lines"))
+                         .arg(taken)
+                         .arg(taken == 1 ? QStringLiteral("run log") : QStringLiteral("run logs"))
+                         .arg(QDir::toNativeSeparators(target))};
+    for (const QString& skipped : {skippedLogsText(logs, merged), skippedLinesText(logs, merged)})
+        if (!skipped.isEmpty())
+            text << skipped;
+    return text.join(QStringLiteral("; ")) + QLatin1Char('.');
+}
+
 } // namespace
+
+BatchMerge mergeFiles(const QStringList& chosen, const QString& target)
+{
+    try {
+        const QList<Source> logs = expand(chosen);
+        if (logs.isEmpty())
+            return {false, QStringLiteral("No run logs in %1!").arg(QDir::toNativeSeparators(chosen.value(0)))};
+        const Merged checked = check(logs);
+        if (!checked.ok())
+            return {false, refusedText(logs, checked)};
+        const qsizetype taken = std::count(checked.taken.cbegin(), checked.taken.cend(), true);
+        if (taken == 0) {
+            const QString why = skippedLogsText(logs, checked);
+            return {false, QStringLiteral("No run logs in %1!").arg(QDir::toNativeSeparators(chosen.first()))
+                               + (why.isEmpty() ? QString() : QStringLiteral(" %1.").arg(why))};
+        }
+        Merged merged;
+        const bool written = atomicfile::write(target, [&](QIODevice& out) {
+            merged = write(logs, checked, out);
+            return merged.ok();
+        });
+        if (merged.refused >= 0)
+            return {false, refusedText(logs, merged)};
+        if (!written)
+            return {false, QStringLiteral("Error saving merged results to %1!").arg(QDir::toNativeSeparators(target))};
+        return {true, mergedText(logs, merged, taken, target)};
+    } catch (...) {
+        return {false, QStringLiteral("Error merging results!")};
+    }
+}
 
 QString mergeResults(Dialogs& dialogs, QWidget* parent, const QString& resultsFolder)
 {

@@ -1,6 +1,7 @@
 // "Merge Results...": the logs chosen, merged and saved.
 #pragma once
 #include <QString>
+#include <QStringList>
 
 class Dialogs;
 class QWidget;
@@ -12,5 +13,14 @@ namespace mergelogs {
 // whole or not at all. The text for the status line; empty when the user
 // cancelled.
 QString mergeResults(Dialogs& dialogs, QWidget* parent, const QString& resultsFolder);
+
+// The same merge with no dialog (the batch command `--merge`): the logs, or
+// folders of them, in `chosen`, the table written to `target` whole or not
+// at all, replacing what was there. The text is the status line's.
+struct BatchMerge {
+    bool ok = false;
+    QString text;
+};
+BatchMerge mergeFiles(const QStringList& chosen, const QString& target);
 
 } // namespace mergelogs

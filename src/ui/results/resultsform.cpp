@@ -3,6 +3,7 @@
 
 #include "common/allocator.h"
 #include "common/dialogs.h"
+#include "results/bidsevents.h"
 #include "results/resultsexport.h"
 #include "results/resultsplot.h"
 #include "testrun/participant.h"
@@ -288,6 +289,7 @@ TResultsForm::TResultsForm(Dialogs& dialogs, runresults::Log log, const QString&
     savePngButton = button("savePngButton", QStringLiteral("Save Plot as &PNG..."));
     saveSvgButton = button("saveSvgButton", QStringLiteral("Save Plot as &SVG..."));
     saveCsvButton = button("saveCsvButton", QStringLiteral("Save &Table as CSV..."));
+    bidsButton = button("bidsButton", QStringLiteral("Export &BIDS Events..."));
     buttons->addStretch(1);
     closeButton = button("closeButton", QStringLiteral("&Close"));
     layout->addLayout(buttons);
@@ -298,6 +300,7 @@ TResultsForm::TResultsForm(Dialogs& dialogs, runresults::Log log, const QString&
     connect(savePngButton, &QPushButton::clicked, this, &TResultsForm::savePlotPng);
     connect(saveSvgButton, &QPushButton::clicked, this, &TResultsForm::savePlotSvg);
     connect(saveCsvButton, &QPushButton::clicked, this, &TResultsForm::saveTableCsv);
+    connect(bidsButton, &QPushButton::clicked, this, &TResultsForm::exportBidsEvents);
     connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
     // Esc closes the window, as it does the display check; the
     // window's own shortcut, so it works wherever its focus is.
@@ -358,6 +361,29 @@ void TResultsForm::recount()
 bool TResultsForm::savePlotPng() { return saveAs(int(resultsexport::Kind::Png)); }
 bool TResultsForm::savePlotSvg() { return saveAs(int(resultsexport::Kind::Svg)); }
 bool TResultsForm::saveTableCsv() { return saveAs(int(resultsexport::Kind::Csv)); }
+
+bool TResultsForm::exportBidsEvents()
+{
+    Dialogs::FileRequest request;
+    request.title = QStringLiteral("Export BIDS Events: Output Folder");
+    request.directory = QFileInfo(path_).absolutePath();
+    request.folder = true;
+    const QStringList output = dialogs_.openFiles(this, request);
+    if (output.isEmpty())
+        return false;
+    request.title = QStringLiteral("Export BIDS Events: Stimuli Folder");
+    request.directory = output.first();
+    const QStringList stimuli = dialogs_.openFiles(this, request);
+    if (stimuli.isEmpty())
+        return false;
+    const QString tsv = QDir(output.first()).filePath(bidsevents::baseName(path_) + QStringLiteral("_events.tsv"));
+    if (QFileInfo::exists(tsv)
+        && !dialogs_.confirm(this, QStringLiteral("The file ") + tsv + QStringLiteral(" already exists. Do you want to overwrite it?")))
+        return false;
+    const bidsevents::Exported exported = bidsevents::exportLogs({path_}, output.first(), stimuli.first());
+    statusText->setText(exported.text);
+    return exported.ok();
+}
 
 bool TResultsForm::saveAs(int kindNumber)
 {

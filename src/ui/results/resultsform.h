@@ -60,6 +60,7 @@ public:
     QPushButton* savePngButton = nullptr;
     QPushButton* saveSvgButton = nullptr;
     QPushButton* saveCsvButton = nullptr;
+    QPushButton* bidsButton = nullptr;
     QPushButton* closeButton = nullptr;
     // What the last save said.
     QLabel* statusText = nullptr;
@@ -72,6 +73,10 @@ public:
     bool savePlotPng();
     bool savePlotSvg();
     bool saveTableCsv();
+    // Asks for the output folder, then the stimuli folder, and writes the
+    // log's BIDS events there (results/bidsevents); false when nothing was
+    // written.
+    bool exportBidsEvents();
 
 private:
     void recount();
