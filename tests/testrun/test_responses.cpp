@@ -56,7 +56,7 @@ void useProtocol(const RunFixture& run, const RunProtocol& protocol)
 QList<std::map<QString, QString>> logLines(const RunFixture& run)
 {
     const QDir folder(run.app.path(QStringLiteral("results")));
-    const QStringList files = folder.entryList(QDir::Files);
+    const QStringList files = folder.entryList({QStringLiteral("*.csv")}, QDir::Files);
     if (files.size() != 1)
         return {};
     QFile f(folder.filePath(files.first()));
