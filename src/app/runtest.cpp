@@ -116,7 +116,7 @@ void TMainForm::RunTest()
         } follow{*ImageList};
         // The subject's screen, before the first picture is loaded at its
         // size; the main window stays where it is.
-        const subjectscreen::Choice place = subjectscreen::choose(subjectscreen::asked(protocol.screen), screen());
+        const subjectscreen::Choice place = subjectscreen::choose(protocol.screen, screen());
         RunForm->setRunScreen(place.screen);
         if (!place.message.isEmpty())
             setStatus(place.message);

@@ -30,17 +30,6 @@ private slots:
         QCOMPARE(choice.screen, main);
         QCOMPARE(choice.message, message);
     }
-
-    // FLICKMARROW_SCREEN, where set, names the screen over the protocol.
-    void askedByTheEnvironment()
-    {
-        qunsetenv("FLICKMARROW_SCREEN");
-        QCOMPARE(subjectscreen::asked(QStringLiteral("RIGHT")), QStringLiteral("RIGHT"));
-        qputenv("FLICKMARROW_SCREEN", "HDMI-1");
-        QCOMPARE(subjectscreen::asked(QStringLiteral("RIGHT")), QStringLiteral("HDMI-1"));
-        QCOMPARE(subjectscreen::asked(QString()), QStringLiteral("HDMI-1"));
-        qunsetenv("FLICKMARROW_SCREEN");
-    }
 };
 FLICKMARROW_TEST(TestSubjectScreen)
 

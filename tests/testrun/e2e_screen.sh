@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The subject's screen in the real program, on an X server split into two
 # monitors (LEFT 1280x1024, RIGHT 1920x1080 beside it) under a window
-# manager (openbox). With FLICKMARROW_SCREEN=RIGHT the run's window opens
+# manager (openbox). With the list's protocol naming RIGHT the run's window opens
 # maximised on RIGHT and goes full screen there, while the main window stays
 # on LEFT; real presses are timed, the log's onsets taken by Present or
 # paint (FLICKMARROW_ONSET=paint: by paint). With a screen no monitor has, the run is shown on the main window's
@@ -71,7 +71,8 @@ ends_run() {
 }
 
 # The protocol names RIGHT.
-start_program env FLICKMARROW_SCREEN=RIGHT "$1" "$list"
+printf '[run]\nscreen=RIGHT\n' >"${list%.csv}.run"
+start_program "$1" "$list"
 until_true "inside $main 0 1280 1024"
 home=$(geometry "$main")
 xdotool windowfocus --sync "$main" key ctrl+Home F9
@@ -95,7 +96,8 @@ check_log 2
 # A screen no monitor has: the run is shown on the main window's screen.
 kill "$pid"
 wait "$pid" 2>/dev/null || true
-start_program env FLICKMARROW_SCREEN=HDMI-2 "$1" "$list"
+printf '[run]\nscreen=HDMI-2\n' >"${list%.csv}.run"
+start_program "$1" "$list"
 until_true "inside $main 0 1280 1024"
 home=$(geometry "$main")
 xdotool windowfocus --sync "$main" key ctrl+Home F9

@@ -6,12 +6,6 @@
 
 namespace subjectscreen {
 
-QString asked(const QString& protocolScreen)
-{
-    const QString fixed = qEnvironmentVariable("FLICKMARROW_SCREEN");
-    return fixed.isEmpty() ? protocolScreen : fixed;
-}
-
 Choice choose(const QString& name, QScreen* fallback)
 {
     if (name.isEmpty())

@@ -13,10 +13,6 @@ struct Choice {
     QString message;
 };
 
-// The screen asked for: FLICKMARROW_SCREEN where it is set (a machine's
-// fixed set-up, and the end-to-end tests), else the protocol's.
-QString asked(const QString& protocolScreen);
-
 // The attached screen called `name` (QScreen::name()); `fallback` (the main
 // window's) when the name is empty, or, with a message saying so, when no
 // attached screen has it: the run goes on there.
