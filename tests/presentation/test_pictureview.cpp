@@ -76,6 +76,63 @@ private slots:
         QCOMPARE(QColor(drawn.pixel(5, 100)), view.palette().color(QPalette::Button));
         QCOMPARE(QColor(drawn.pixel(160, 100)), QColor(Qt::red));
     }
+
+    // What shows in place of the picture: the background alone, a cross at
+    // the centre, the instructions; never a pixel of the picture, which
+    // comes back as it was. A presenter tells each apart by its key, and
+    // the cross follows the area's size.
+    void screensInPlaceOfThePicture()
+    {
+        PictureView view;
+        view.resize(400, 300);
+        QImage picture(400, 300, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        view.setPicture(picture);
+        const QColor background = view.palette().color(QPalette::Button);
+        const QColor ink = view.palette().color(QPalette::ButtonText);
+        const auto drawn = [&] {
+            QImage image(view.size(), QImage::Format_RGB32);
+            QPainter painter(&image);
+            view.drawArea(painter);
+            return image;
+        };
+        const auto count = [](const QImage& image, const QColor& colour) {
+            int n = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    n += QColor(image.pixel(x, y)) == colour;
+            return n;
+        };
+
+        view.setScreen(PictureView::Screen::Blank);
+        QImage shown = drawn();
+        QCOMPARE(count(shown, background), 400 * 300);
+        QVERIFY(view.areaPicture().isNull());
+
+        view.setScreen(PictureView::Screen::Fixation);
+        shown = drawn();
+        QCOMPARE(QColor(shown.pixel(200, 150)), ink);
+        QCOMPARE(QColor(shown.pixel(200, 145)), ink);
+        QCOMPARE(QColor(shown.pixel(195, 150)), ink);
+        QCOMPARE(QColor(shown.pixel(5, 5)), background);
+        QCOMPARE(QColor(shown.pixel(195, 145)), background);
+        QCOMPARE(count(shown, Qt::red), 0);
+        const qint64 crossKey = view.areaPicture().cacheKey();
+        QVERIFY(crossKey != picture.cacheKey());
+        view.resize(800, 600);
+        QCOMPARE(view.areaPicture().size(), QSize(800, 600));
+        QCOMPARE(QColor(drawn().pixel(400, 300)), ink);
+
+        view.setScreen(PictureView::Screen::Text, QStringLiteral("Press on each picture as soon as you see it."));
+        shown = drawn();
+        QVERIFY(count(shown, background) < 800 * 600);
+        QCOMPARE(count(shown, Qt::red), 0);
+        QVERIFY(view.areaPicture().cacheKey() != crossKey);
+
+        view.setScreen(PictureView::Screen::Picture);
+        QCOMPARE(view.areaPicture().cacheKey(), view.picture().cacheKey());
+        QCOMPARE(QColor(drawn().pixel(400, 300)), QColor(Qt::red));
+    }
 };
 FLICKMARROW_TEST(TestPictureView)
 

@@ -77,7 +77,7 @@ public:
     void visitEnded(const runevents::Visit& v) override
     {
         const auto us = [](std::optional<qint64> t) { return t ? QString::number(*t) : QStringLiteral("-"); };
-        const char* how[] = {"press", "end", "close", "restart", "none"};
+        const char* how[] = {"press", "end", "close", "restart", "none", "timeout"};
         lines << QStringLiteral("%1 %2 %3 %4 %5 %6")
                      .arg(v.record, v.shown ? "shown" : "not-shown", QLatin1String(how[int(v.response)]),
                           us(v.onsetUs), us(v.responseUs),

@@ -58,7 +58,7 @@ void PictureView::setScreen(Screen screen, const QString& text)
     update();
 }
 
-void PictureView::drawScreen()
+void PictureView::drawScreen() const
 {
     const QSize area = size();
     if (area.isEmpty())
@@ -100,6 +100,8 @@ const QImage& PictureView::areaPicture() const
         return none;
     case Screen::Fixation:
     case Screen::Text:
+        if (screenImage_.size() != size())
+            drawScreen();
         return screenImage_;
     }
     return withheld_ ? none : picture_;

@@ -81,8 +81,9 @@ protected:
 private:
     void scaleSmoothly();
     // The fixation cross or the text at the area's size, drawn once per
-    // size, so that a presenter uploads it once.
-    void drawScreen();
+    // size (when first asked for at a new one), so that a presenter uploads
+    // it once.
+    void drawScreen() const;
 
     QImage picture_;
     // The picture at a size other than its own, made once per size.
@@ -92,7 +93,7 @@ private:
     bool withheld_ = false;
     Screen screen_ = Screen::Picture;
     QString text_;
-    QImage screenImage_;
+    mutable QImage screenImage_;
     bool touches_ = false;
 };
 
