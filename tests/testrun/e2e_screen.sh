@@ -70,15 +70,23 @@ ends_run() {
   until_true "[[ -z \$(visible \"^Run Test\") ]]"
 }
 
+# The program on the list with its protocol naming screen $1, F9, and the
+# run's window once it fills the area at x $2, width $3, height $4 (`run`).
+start_run_on() {
+  printf '[run]\nscreen=%s\n' "$1" >"${list%.csv}.run"
+  start_program "$program" "$list"
+  until_true "inside $main 0 1280 1024"
+  home=$(geometry "$main")
+  xdotool windowfocus --sync "$main" key ctrl+Home F9
+  until_true "[[ -n \$(visible \"^Run Test\") ]]"
+  run=$(visible "^Run Test")
+  until_true "fills $run $2 $3 $4"
+}
+stays_home() { [[ $(geometry "$main") == "$home" ]] || fail "the main window moved: $home, now $(geometry "$main")"; }
+program=$1
+
 # The protocol names RIGHT.
-printf '[run]\nscreen=RIGHT\n' >"${list%.csv}.run"
-start_program "$1" "$list"
-until_true "inside $main 0 1280 1024"
-home=$(geometry "$main")
-xdotool windowfocus --sync "$main" key ctrl+Home F9
-until_true "[[ -n \$(visible \"^Run Test\") ]]"
-run=$(visible "^Run Test")
-until_true "fills $run 1280 1920 1080"
+start_run_on RIGHT 1280 1920 1080
 echo "windowed on RIGHT: $(geometry "$run")"
 point_at_run_window
 # Each press waits for its picture: one made before is not a response.
@@ -90,24 +98,17 @@ xdotool sleep 0.5 click 1 sleep 0.5
 xdotool key Escape
 until_true "fills $run 1280 1920 1080"
 ends_run
-[[ $(geometry "$main") == "$home" ]] || fail "the main window moved: $home, now $(geometry "$main")"
+stays_home
 check_log 2
 
 # A screen no monitor has: the run is shown on the main window's screen.
 kill "$pid"
 wait "$pid" 2>/dev/null || true
-printf '[run]\nscreen=HDMI-2\n' >"${list%.csv}.run"
-start_program "$1" "$list"
-until_true "inside $main 0 1280 1024"
-home=$(geometry "$main")
-xdotool windowfocus --sync "$main" key ctrl+Home F9
-until_true "[[ -n \$(visible \"^Run Test\") ]]"
-run=$(visible "^Run Test")
-until_true "fills $run 0 1280 1024"
+start_run_on HDMI-2 0 1280 1024
 echo "HDMI-2 not attached, on LEFT: $(geometry "$run")"
 point_at_run_window
 xdotool sleep 0.5 click 1 sleep 0.5
 ends_run
-[[ $(geometry "$main") == "$home" ]] || fail "the main window moved: $home, now $(geometry "$main")"
+stays_home
 check_log 1
 echo "the run's window opened on the subject's screen, its pictures timed"

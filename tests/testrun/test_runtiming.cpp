@@ -1,4 +1,5 @@
 // Tests of run timing without a window: onsets, presses, visits and input stamps.
+#include "manualclock.h"
 #include "support/testmain.h"
 #include "testrun/inputstamps.h"
 #include "testrun/reactiontime.h"
@@ -10,24 +11,6 @@
 #include <QTest>
 
 namespace {
-
-// A clock the test sets to the microsecond.
-class ManualClock : public RunClock {
-public:
-    explicit ManualClock(qint64& nowUs)
-        : now_(nowUs)
-    {
-    }
-    double timeOfDay() override { return timeOfDayAt(monotonicMs()); }
-    qint64 monotonicMs() override { return runclock::floorMs(now_); }
-    qint64 monotonicUs() override { return now_; }
-    double timeOfDayAt(qint64 mono) override { return reactiontime::dayFraction(kNoon + mono); }
-    QDateTime dateTime() override { return {}; }
-    static constexpr qint64 kNoon = 12 * 3600 * 1000;
-
-private:
-    qint64& now_;
-};
 
 // A presenter that reports when the test says, or during the call.
 class ScriptedPresenter : public presentation::Presenter {
@@ -62,13 +45,6 @@ private:
     presentation::Method method_;
     QString name_;
     QStringList& requests_;
-};
-
-class Cells : public runtiming::RecordTable {
-public:
-    QString cell(int col, int row) const override { return cells.value({col, row}); }
-    void setTime(int row, const QString& text) override { cells[{3, row}] = text; }
-    QMap<QPair<int, int>, QString> cells;
 };
 
 class Visits : public runevents::Listener {

@@ -1,4 +1,5 @@
 // Tests of a run's trials without a window: instructions, gaps counted in frames, presses in a gap, picture durations and response windows.
+#include "manualclock.h"
 #include "support/testmain.h"
 #include "testrun/reactiontime.h"
 #include "testrun/runclock.h"
@@ -9,23 +10,6 @@
 #include <QTest>
 
 namespace {
-
-// A clock the test sets to the microsecond.
-class ManualClock : public RunClock {
-public:
-    explicit ManualClock(qint64& nowUs)
-        : now_(nowUs)
-    {
-    }
-    double timeOfDay() override { return timeOfDayAt(monotonicMs()); }
-    qint64 monotonicMs() override { return runclock::floorMs(now_); }
-    qint64 monotonicUs() override { return now_; }
-    double timeOfDayAt(qint64 mono) override { return reactiontime::dayFraction(12 * 3600 * 1000 + mono); }
-    QDateTime dateTime() override { return {}; }
-
-private:
-    qint64& now_;
-};
 
 // A display of 60 Hz (frames of 16.667 ms, frame n shown at n × 16.667 ms)
 // whose presenter can aim at a frame, as X11 Present can: each request is
@@ -61,13 +45,6 @@ private:
         requests << screen_ + aim;
     }
     const QString& screen_;
-};
-
-class Cells : public runtiming::RecordTable {
-public:
-    QString cell(int col, int row) const override { return cells.value({col, row}); }
-    void setTime(int row, const QString& text) override { cells[{3, row}] = text; }
-    QMap<QPair<int, int>, QString> cells;
 };
 
 class Visits : public runevents::Listener {

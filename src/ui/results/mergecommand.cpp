@@ -182,16 +182,7 @@ QString mergeResults(Dialogs& dialogs, QWidget* parent, const QString& resultsFo
             return refusedText(merged);
         if (!written)
             return QStringLiteral("Error saving merged results to %1!").arg(QDir::toNativeSeparators(target));
-        QStringList text{QStringLiteral("%1 %2 of %3 %4 merged into %5")
-                             .arg(merged.lines)
-                             .arg(merged.lines == 1 ? QStringLiteral("line") : QStringLiteral("lines"))
-                             .arg(taken)
-                             .arg(taken == 1 ? QStringLiteral("run log") : QStringLiteral("run logs"))
-                             .arg(QDir::toNativeSeparators(target))};
-        for (const QString& skipped : {skippedLogsText(logs, merged), skippedLinesText(logs, merged)})
-            if (!skipped.isEmpty())
-                text << skipped;
-        return text.join(QStringLiteral("; ")) + QLatin1Char('.');
+        return mergedText(logs, merged, taken, target);
     } catch (...) {
         return QStringLiteral("Error merging results!");
     }
