@@ -1,15 +1,17 @@
 // Takes the README's screenshots of the real windows on the whole screen,
 // window manager frames included: the main window maximised with the demo
-// list, and a test run in full screen showing the list's first picture; and
-// the results window of a demo run log and the Run Settings dialog with the
-// guide's example settings, each framed, on its own. With --screens, on two
-// screens: the main window on the first, the run on the second.
+// list, a test run in full screen showing the list's first picture, and the
+// fixation cross of the gap before it; and the results window of a demo run
+// log and the Run Settings dialog with the guide's example settings, each
+// framed, on its own. With --screens, on two screens: the main window on the
+// first, the run on the second.
 //   flickmarrow_screenshots [--screens] EXAMPLES_DIR OUT_DIR
 //     (run under an X server with a window manager; --screens: with two
 //     monitors, tests/support/monitors.sh)
 #include "app/mainform.h"
 #include "app/windows.h"
 #include "common/dialogs.h"
+#include "presentation/pictureview.h"
 #include "results/resultscommands.h"
 #include "results/resultsform.h"
 #include "settings/protocolfile.h"
@@ -18,6 +20,7 @@
 #include "testrun/reactiontime.h"
 #include "testrun/runform.h"
 #include "testrun/runlog.h"
+#include "testrun/runtiming.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -80,21 +83,50 @@ bool shootScreens(QWidget& window, const QString& file)
     return shot.scaled(shot.size() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(file);
 }
 
+// The run window in full screen while the gap before its picture shows the
+// fixation cross: the cross is on screen before and after the grab.
+bool shootFixation(QWidget& window, const QString& file)
+{
+    const auto crossShown = [] {
+        return RunForm->timing().inGap() && RunForm->Image1->showing() == PictureView::Screen::Fixation;
+    };
+    if (!QTest::qWaitFor(crossShown, 5000)) {
+        std::fprintf(stderr, "%s: the gap's fixation cross did not come\n", qPrintable(file));
+        return false;
+    }
+    if (!shoot(window, file))
+        return false;
+    if (!crossShown()) {
+        std::fprintf(stderr, "%s: the gap was over before the screen was taken\n", qPrintable(file));
+        return false;
+    }
+    return true;
+}
+
 // Answers nothing; the run window and the Run Settings dialog are
 // photographed and closed at once.
 class CameraDialogs : public Dialogs {
 public:
     QString runShot;
     QString settingsShot;
+    QString fixationShot;
     bool screens = false;
+    // The next run is photographed in its gap.
+    bool inGap = false;
     bool shotTaken = false;
     bool settingsTaken = false;
+    bool fixationTaken = false;
     bool confirm(QWidget*, const QString&) override { return false; }
     int exec(QDialog& dialog) override
     {
         dialog.show();
         if (qobject_cast<TRunSettingsForm*>(&dialog)) {
             settingsTaken = shootFramed(dialog, settingsShot);
+            dialog.done(QDialog::Rejected);
+            return QDialog::Rejected;
+        }
+        if (inGap) {
+            fixationTaken = shootFixation(dialog, fixationShot);
             dialog.done(QDialog::Rejected);
             return QDialog::Rejected;
         }
@@ -191,6 +223,7 @@ int main(int argc, char** argv)
     CameraDialogs dialogs;
     dialogs.runShot = out + (screens ? QStringLiteral("/screens.png") : QStringLiteral("/run.png"));
     dialogs.settingsShot = out + QStringLiteral("/runsettings.png");
+    dialogs.fixationShot = out + QStringLiteral("/fixation.png");
     dialogs.screens = screens;
     createWindows(dialogs, QDir::tempPath() + QStringLiteral("/"));
 
@@ -249,8 +282,18 @@ int main(int argc, char** argv)
     MainForm->ImageList->selectRow(1);
     RunForm->ToggleFullscreen();
     MainForm->RunTest();
+
+    // The same run with a fixation gap before each picture, taken while the
+    // first gap is on screen: a gap long enough to outlast the settling.
+    MainForm->runProtocol = protocol::parse("[run]\ngap=fixation\ngap_min_ms=60000\ngap_max_ms=60000\n").protocol;
+    dialogs.inGap = true;
+    MainForm->ImageList->selectRow(1);
+    MainForm->RunTest();
+    dialogs.inGap = false;
+    MainForm->runProtocol = demoProtocol;
+
     const bool resultsTaken = shootResults(*MainForm, dialogs, QDir::tempPath() + QStringLiteral("/Flickmarrow results"),
                                            out + QStringLiteral("/results.png"));
     destroyWindows();
-    return dialogs.shotTaken && resultsTaken && dialogs.settingsTaken ? 0 : 1;
+    return dialogs.shotTaken && resultsTaken && dialogs.settingsTaken && dialogs.fixationTaken ? 0 : 1;
 }
