@@ -87,9 +87,18 @@ for run in 1 2; do
 done
 # The reset after the last response goes out when the run ends.
 until_true "(( \$(wc -l <\"$work/bytes\") == 48 ))"
-mapfile -t logs < <(ls "$results"/chain_*.csv | sort)
+logs=("$results"/chain_*.csv)
 ((${#logs[@]} == 2)) || fail "logs: ${logs[*]}"
-/usr/bin/python3 - "$work/bytes" "${labels[*]}" "${logs[@]}" <<'PY' || fail "markers: $(cat "$work/bytes" | tr '\n' ' ')"
+# Each log's sidecar names the markers it was run with.
+for log in "${logs[@]}"; do
+  /usr/bin/python3 - "${log%.csv}.json" "$port" <<'PY' || fail "sidecar: $(cat "${log%.csv}.json")"
+import json, sys
+p = json.load(open(sys.argv[1], encoding="utf-8"))["protocol"]
+assert (p["marker_port"], p["marker_code"], p["marker_codes"], p["marker_reset_ms"], p["marker_response_code"]) \
+    == (sys.argv[2], "label", {"cat": 10, "dog": 20}, 20, 99), p
+PY
+done
+/usr/bin/python3 - "$work/bytes" "${labels[*]}" "${logs[@]}" <<'PY' || fail "markers: $(tr '\n' ' ' <"$work/bytes")"
 import csv, statistics, sys
 bytes_ = [tuple(map(int, l.split())) for l in open(sys.argv[1])]
 labels = sys.argv[2].split()
@@ -159,7 +168,7 @@ batch "$1" --bids "${logs[0]}" -o "$work/bids" --stimuli "$pics" >"$work/out" 2>
 events=$work/bids/$(basename "${logs[0]}" .csv)_events.tsv
 [[ -f $events && -f ${events%.tsv}.json ]] || fail "no events: $(ls "$work/bids")"
 /usr/bin/python3 - "$events" "${logs[0]}" <<'PY' || fail "events: $(cat "$events")"
-import csv, re, sys
+import csv, json, re, sys
 lines = open(sys.argv[1], encoding="utf-8", newline="").read().split("\n")
 assert lines[-1] == "", "no line end at the end"
 table = [l.split("\t") for l in lines[:-1]]
@@ -184,15 +193,22 @@ for e in ev:
     assert e["correct"] == "n/a" and e["offset_us"] == "n/a", e
     assert e["marker_us"] == r["marker_us"], e
 assert ev[-1]["duration"] == "n/a" and all(e["duration"] != "n/a" for e in ev[:-1]), [e["duration"] for e in ev]
+levels = json.load(open(sys.argv[1][:-4] + ".json", encoding="utf-8"))["trial_type"]["Levels"]
+assert sorted(levels) == ["cat", "dog"], levels
 print("events:", " ".join("%s@%s" % (e["trial_type"], e["onset"]) for e in ev))
 PY
 batch "$1" --merge "${logs[0]}" "${logs[1]}" -o "$work/merged.csv" >"$work/out" 2>"$work/err" \
   || fail "--merge: $(cat "$work/out" "$work/err")"
-[[ -s $work/merged.csv ]] || fail "no merged table"
-for log in "${logs[@]}"; do
-  start=$(/usr/bin/python3 -c 'import csv, sys; print(next(csv.DictReader(open(sys.argv[1], encoding="utf-8")))["run_start"])' "$log")
-  grep -qF "$start" "$work/merged.csv" || fail "run $start not merged: $(cat "$work/merged.csv")"
-done
+/usr/bin/python3 - "$work/merged.csv" "${logs[@]}" <<'PY' || fail "merged: $(cat "$work/merged.csv")"
+import csv, os, sys
+merged = list(csv.DictReader(open(sys.argv[1], newline="", encoding="utf-8")))
+want = []
+for path in sys.argv[2:]:
+    for r in csv.DictReader(open(path, newline="", encoding="utf-8")):
+        want.append((os.path.basename(path), r["run_start"], r["record"], r["label"], r["onset_us"], r["marker_us"]))
+got = [(r["log_file"], r["run_start"], r["record"], r["label"], r["onset_us"], r["marker_us"]) for r in merged]
+assert sorted(got) == sorted(want), (got, want)
+PY
 # A log that is not there: a failure, told on standard error.
 status=0
 batch "$1" --merge "${logs[0]}" "$work/nothing.csv" -o "$work/merged2.csv" >"$work/out" 2>"$work/err" || status=$?
