@@ -182,6 +182,27 @@ private slots:
         QTest::newRow("the latest frame of either kind counts")
             << QStringList{"n 100 0", "n 101 0", "p 130 0", "n 160 0"} << 16.667 << qint64(1'000) << 161 << 162 << 1;
     }
+    // The period that a span of time is counted in frames by: only over
+    // frames far enough apart, where the first two alone may mislead.
+    void spanPeriod()
+    {
+        onsetrules::FrameHistory history;
+        // A notice at the first frame and one a frame later stamped early:
+        // their step says 8 ms.
+        history.note(100, 1'666'667, true);
+        history.note(101, 1'674'667, true);
+        QVERIFY(history.refreshMs().has_value());
+        QVERIFY(!history.spanRefreshMs(20).has_value());
+        // Twenty frames on, the span gives the display's own period.
+        history.note(120, 2'000'000, true);
+        QVERIFY(qAbs(*history.spanRefreshMs(20) - 16.6667) < 0.01);
+        // Presentations over a longer span take over.
+        history.note(130, 2'166'000, false);
+        history.note(190, 3'166'000, false);
+        QVERIFY(qAbs(*history.spanRefreshMs(20) - 16.6667) < 0.01);
+        QVERIFY(!history.spanRefreshMs(100).has_value());
+    }
+
     void frameHistory()
     {
         QFETCH(QStringList, reports);

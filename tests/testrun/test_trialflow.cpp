@@ -21,6 +21,7 @@ public:
     presentation::Method method() const override { return presentation::Method::Present; }
     bool aimsAtFrames() const override { return true; }
     std::optional<double> refreshMs() const override { return kPeriodMs; }
+    std::optional<double> spanRefreshMs() const override { return span; }
     void present(quint64 id) override { note(id, {}); }
     void presentForFrame(quint64 id, quint64 frame) override { note(id, QStringLiteral("@%1").arg(frame)); }
     // The last request shown at frame `frame`.
@@ -37,6 +38,8 @@ public:
 
     QList<quint64> ids;
     QStringList requests;
+    // The display has reported frames over a long span.
+    std::optional<double> span;
 
 private:
     void note(quint64 id, const QString& aim)
@@ -112,13 +115,18 @@ private slots:
         // second is 30 frames from its own, aimed at the display's frame.
         QTest::newRow("a fixation gap before every picture, counted in frames once the period is sure")
             << "kind=fixation gap=500"
-            << QStringList{"present", "show 100", "clock 2000", "wait", "show 130", "press 2500", "show 151",
+            << QStringList{"present", "show 100", "clock 2200", "wait", "show 130", "press 2500", "show 151",
                            "clock 3000", "wait", "show 181", "press 3400"}
             << QStringList{"cross", "picture", "cross", "picture@181", "cross"}
             << QStringList{"1 press 0.334 gap 500.0 early 0 off -", "2 press 0.384 gap 500.0 early 0 off -"};
+        QTest::newRow("the display's frames over a long span: the first gap is counted in frames too")
+            << "kind=blank gap=500 span"
+            << QStringList{"present", "show 100", "clock 2145", "wait", "show 130", "press 2500"}
+            << QStringList{"blank", "picture@130", "blank"}
+            << QStringList{"1 press 0.334 gap 500.0 early 0 off -"};
         QTest::newRow("a press in the gap is counted for the next picture and never timed")
             << "kind=blank gap=400"
-            << QStringList{"present", "show 100", "clock 1800", "wait", "show 124", "press 2200", "show 140",
+            << QStringList{"present", "show 100", "clock 2100", "wait", "show 124", "press 2200", "show 140",
                            "press 2400", "clock 2700", "wait", "show 164", "press 3000"}
             << QStringList{"blank", "picture", "blank", "picture@164", "blank"}
             << QStringList{"1 press 0.134 gap 400.0 early 0 off -", "2 press 0.267 gap 400.0 early 1 off -"};
@@ -160,6 +168,7 @@ private slots:
         QFETCH(QStringList, visits);
 
         RunProtocol p;
+        bool span = false;
         for (const QString& word : protocol.split(' ')) {
             const QString key = word.section('=', 0, 0);
             const QString value = word.section('=', 1);
@@ -171,6 +180,8 @@ private slots:
                 p.responseWindowMs = value.toInt();
             else if (key == u"picture")
                 p.pictureMs = value.toInt();
+            else if (key == u"span")
+                span = true;
             else if (key == u"text")
                 p.instructions = QStringLiteral("Press on each picture.");
         }
@@ -185,6 +196,8 @@ private slots:
         QString screen = QStringLiteral("picture");
         timing.setScreenSwitch([&](runtiming::Screen s) { screen = QLatin1String(screenName(s)); });
         FramePresenter presenter(screen);
+        if (span)
+            presenter.span = FramePresenter::kPeriodMs;
         timing.setPresenters(&presenter, &presenter);
         timing.setProtocol(p);
         timing.setSeed(1);

@@ -72,6 +72,24 @@ void FrameHistory::note(quint64 frame, qint64 shownUs, bool notice)
         last_ = FrameStamp{frame, shownUs};
 }
 
+std::optional<double> FrameHistory::spanRefreshMs(quint64 frames) const
+{
+    std::optional<double> best;
+    quint64 longest = 0;
+    for (const std::deque<FrameStamp>* kind : {&presented_, &notified_}) {
+        if (kind->size() < 2)
+            continue;
+        const FrameStamp& first = kind->front();
+        const FrameStamp& last = kind->back();
+        const quint64 span = last.frame - first.frame;
+        if (span >= frames && span > longest) {
+            longest = span;
+            best = double(last.shownUs - first.shownUs) / 1000.0 / double(span);
+        }
+    }
+    return best;
+}
+
 std::optional<quint64> FrameHistory::expectedFrame(qint64 requestUs) const
 {
     if (!last_)

@@ -76,6 +76,10 @@ public:
     // Any frame reported yet.
     bool any() const { return last_.has_value(); }
     std::optional<double> refreshMs() const { return onsetrules::refreshMs(presented_, notified_); }
+    // The period over the longest span of frames kept of one kind, where it
+    // spans at least `frames` frames: sure enough to count a span of time
+    // in frames (a first period from two frames alone may be off by half).
+    std::optional<double> spanRefreshMs(quint64 frames) const;
     // The frame after the latest reported, and one more for each whole
     // refresh period (60 Hz while none is known) since it was shown; none
     // before any report.

@@ -78,6 +78,10 @@ public:
     // The refresh period as measured from the display's own frame reports
     // so far, where the method has them.
     virtual std::optional<double> refreshMs() const { return std::nullopt; }
+    // The refresh period measured over a span of many frames, sure enough
+    // to count a span of time in frames; empty until the display has
+    // reported such a span.
+    virtual std::optional<double> spanRefreshMs() const { return std::nullopt; }
     // Whether presentForFrame can aim at a frame of the display's own
     // counter (Onset::frame), so that a span of time is counted in frames.
     virtual bool aimsAtFrames() const { return false; }

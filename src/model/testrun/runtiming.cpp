@@ -264,9 +264,12 @@ void RunTiming::gapOver()
 {
     if (phase_ != Phase::Gap)
         return;
-    phase_ = Phase::Picture;
-    if (gapOnset_ && visit_)
+    if (gapOnset_ && visit_) {
         pictureFrame_ = frameAfter(*gapOnset_, visit_->gapDrawnMs);
+        if (!pictureFrame_ && waitForNearest(gapTimer_, *gapOnset_, visit_->gapDrawnMs))
+            return;
+    }
+    phase_ = Phase::Picture;
     show(runtiming::Screen::Picture);
     request(presenter_);
 }
@@ -289,8 +292,11 @@ std::optional<double> RunTiming::period(const presentation::Onset& from) const
 qint64 RunTiming::fireUs(const presentation::Onset& from, double ms) const
 {
     double lead = 0.0;
-    if (const std::optional<double> counted = countingPeriod(from); counted && presenter_ && presenter_->aimsAtFrames())
-        lead = kAimLeadFrames * *counted;
+    if (presenter_ && presenter_->aimsAtFrames() && from.frame)
+        // Early enough that a timer a little late still makes the frame
+        // aimed at; where no frame can be aimed at when it fires, what is
+        // sent shows at the next frame, within a frame of the end.
+        lead = kAimLeadFrames * std::clamp(countingPeriod(from).value_or(period(from).value_or(0.0)), 0.0, kLongestFrameMs);
     else if (presenter_ && presenter_->method() != presentation::Method::Paint)
         // Shown at the display's next frame: sent half a frame early, it
         // lands on the frame nearest the end.
@@ -300,12 +306,16 @@ qint64 RunTiming::fireUs(const presentation::Onset& from, double ms) const
 
 std::optional<double> RunTiming::countingPeriod(const presentation::Onset& from) const
 {
-    if (!firstCounted_ || !from.frame || *from.frame < *firstCounted_->frame + kCountingBaseFrames)
-        return std::nullopt;
-    const double ms = double(from.monoUs - firstCounted_->monoUs) / 1000.0 / double(*from.frame - *firstCounted_->frame);
+    std::optional<double> ms;
+    if (firstCounted_ && from.frame && *from.frame >= *firstCounted_->frame + kCountingBaseFrames)
+        ms = double(from.monoUs - firstCounted_->monoUs) / 1000.0 / double(*from.frame - *firstCounted_->frame);
+    else if (presenter_)
+        // Before the run's own onsets lie far enough apart: the display's
+        // frames reported over a span as long.
+        ms = presenter_->spanRefreshMs();
     // A counter that jumped (the window went to another display) gives no
     // period of any display.
-    if (ms < kShortestFrameMs || ms > kLongestFrameMs)
+    if (!ms || *ms < kShortestFrameMs || *ms > kLongestFrameMs)
         return std::nullopt;
     return ms;
 }
@@ -375,8 +385,24 @@ void RunTiming::pictureTimeUp()
         return;
     // The gap's background replaces the picture; the response is still
     // awaited and timed from the picture's onset.
+    const std::optional<quint64> frame = frameAfter(*pictureOnset_, protocol_.pictureMs);
+    if (!frame && waitForNearest(pictureTimer_, *pictureOnset_, protocol_.pictureMs))
+        return;
     show(runtiming::Screen::Blank);
-    requestScreen(ScreenFor::Offset, frameAfter(*pictureOnset_, protocol_.pictureMs));
+    requestScreen(ScreenFor::Offset, frame);
+}
+
+bool RunTiming::waitForNearest(QTimer* timer, const presentation::Onset& from, double ms)
+{
+    if (!presenter_ || !presenter_->aimsAtFrames())
+        return false;
+    // Sent at once it shows at the next frame: half a frame before the end,
+    // so that it lands on the frame nearest the end.
+    const qint64 atUs = from.monoUs + qint64((ms - std::min(period(from).value_or(0.0), kLongestFrameMs) / 2.0) * 1000.0);
+    if (atUs - clock_->monotonicUs() < 1000)
+        return false;
+    startAt(timer, atUs);
+    return true;
 }
 
 void RunTiming::responseWindowPassed()

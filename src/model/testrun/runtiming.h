@@ -206,6 +206,10 @@ private:
     // agree with the time (a first period misjudged).
     std::optional<quint64> frameAfter(const presentation::Onset& from, double ms) const;
     void startAt(QTimer* timer, qint64 fireUs);
+    // Where no frame can be aimed at after all (no sure period yet), waits
+    // on `timer` until half a frame before the end, as for a display that
+    // shows what is sent at its next frame; false when that moment has come.
+    bool waitForNearest(QTimer* timer, const presentation::Onset& from, double ms);
     void request(presentation::Presenter* presenter);
     void onPresented(quint64 id, const presentation::Onset& onset);
     void onNotPresented(quint64 id);

@@ -48,6 +48,7 @@ public:
     // The refresh period measured from the server's frame reports, where
     // two have come.
     std::optional<double> refreshMs() const override;
+    std::optional<double> spanRefreshMs() const override;
     // The frames the server reported, from which the period comes.
     const onsetrules::FrameHistory& frameHistory() const { return frames_; }
     // Presentations (run's and the area's own re-presentations) sent and
