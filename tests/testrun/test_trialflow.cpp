@@ -115,10 +115,10 @@ private slots:
         // second is 30 frames from its own, aimed at the display's frame.
         QTest::newRow("a fixation gap before every picture, counted in frames once the period is sure")
             << "kind=fixation gap=500"
-            << QStringList{"present", "show 100", "clock 2200", "wait", "show 130", "press 2500", "show 151",
-                           "clock 3000", "wait", "show 181", "press 3400"}
-            << QStringList{"cross", "picture", "cross", "picture@181", "cross"}
-            << QStringList{"1 press 0.334 gap 500.0 early 0 off -", "2 press 0.384 gap 500.0 early 0 off -"};
+            << QStringList{"present", "show 100", "clock 2200", "wait", "show 130", "press 2500", "show 170",
+                           "clock 3310", "wait", "show 200", "press 3700"}
+            << QStringList{"cross", "picture", "cross", "picture@200", "cross"}
+            << QStringList{"1 press 0.334 gap 500.0 early 0 off -", "2 press 0.367 gap 500.0 early 0 off -"};
         QTest::newRow("the display's frames over a long span: the first gap is counted in frames too")
             << "kind=blank gap=500 span"
             << QStringList{"present", "show 100", "clock 2145", "wait", "show 130", "press 2500"}
@@ -126,9 +126,9 @@ private slots:
             << QStringList{"1 press 0.334 gap 500.0 early 0 off -"};
         QTest::newRow("a press in the gap is counted for the next picture and never timed")
             << "kind=blank gap=400"
-            << QStringList{"present", "show 100", "clock 2100", "wait", "show 124", "press 2200", "show 140",
-                           "press 2400", "clock 2700", "wait", "show 164", "press 3000"}
-            << QStringList{"blank", "picture", "blank", "picture@164", "blank"}
+            << QStringList{"present", "show 100", "clock 2100", "wait", "show 124", "press 2200", "show 170",
+                           "press 2900", "clock 3220", "wait", "show 194", "press 3500"}
+            << QStringList{"blank", "picture", "blank", "picture@194", "blank"}
             << QStringList{"1 press 0.134 gap 400.0 early 0 off -", "2 press 0.267 gap 400.0 early 1 off -"};
         QTest::newRow("a response window: the record times out, its cell stays empty, the next follows")
             << "window=600"
@@ -144,10 +144,10 @@ private slots:
         // sure yet), the second's in frames.
         QTest::newRow("a picture's duration: the background replaces it, the response is still timed")
             << "picture=300"
-            << QStringList{"present", "show 60", "clock 1300", "wait", "show 78", "press 1700", "show 102",
-                           "clock 2000", "wait", "show 120", "press 2200"}
-            << QStringList{"picture", "blank", "picture", "blank@120", "picture"}
-            << QStringList{"1 press 0.700 gap - early 0 off 300.0", "2 press 0.500 gap - early 0 off 300.0"};
+            << QStringList{"present", "show 60", "clock 1300", "wait", "show 78", "press 1700", "show 130",
+                           "clock 2445", "wait", "show 148", "press 2700"}
+            << QStringList{"picture", "blank", "picture", "blank@148", "picture"}
+            << QStringList{"1 press 0.700 gap - early 0 off 300.0", "2 press 0.534 gap - early 0 off 300.0"};
         QTest::newRow("a response before the duration ends: nothing more replaces the picture")
             << "picture=300"
             << QStringList{"present", "show 60", "press 1100", "show 67", "clock 1500"}
@@ -155,9 +155,9 @@ private slots:
             << QStringList{"1 press 0.100 gap - early 0 off -"};
         QTest::newRow("instructions until a press, untimed; again after Restart")
             << "text kind=blank gap=200"
-            << QStringList{"present", "show 10", "press 900", "show 60", "clock 1200", "wait", "show 72",
+            << QStringList{"present", "show 10", "press 900", "show 75", "clock 1430", "wait", "show 87",
                            "restart 1600", "present", "show 100", "press 2000", "show 130"}
-            << QStringList{"text", "blank", "picture@72", "text", "blank"}
+            << QStringList{"text", "blank", "picture@87", "text", "blank"}
             << QStringList{"1 restart - gap 200.0 early 0 off -"};
     }
     void trials()

@@ -3,14 +3,17 @@
 
 #include "imagelist/listrules.h"
 #include "pictures/filestamp.h"
+#include "pictures/stepaside.h"
 #include "testrun/reactiontime.h"
 #include "testrun/responses.h"
 #include "testrun/runclock.h"
 #include "testrun/runorder.h"
 
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <utility>
 
@@ -20,9 +23,9 @@ const char* const kSaveError = "Error saving time!";
 // takes over.
 constexpr int kPresentAttempts = 2;
 // A presentation aimed at a frame is sent this many frames before it, so
-// that a timer a little late still makes it and one a little early does not
-// show it sooner.
-constexpr double kAimLeadFrames = 1.5;
+// that a timer late on a busy machine (its thread waiting for a core behind
+// the decoding ahead) still makes it, and one early does not show it sooner.
+constexpr double kAimLeadFrames = 3.0;
 // How long after a response window's end its timeout waits for a response
 // made in time whose event is still on its way.
 constexpr int kWindowSlackMs = 20;
@@ -30,8 +33,10 @@ constexpr int kWindowSlackMs = 20;
 // (500 Hz).
 constexpr double kLongestFrameMs = 42.0;
 constexpr double kShortestFrameMs = 2.0;
-// Frames between two onsets that a span is counted in frames by.
-constexpr quint64 kCountingBaseFrames = 20;
+// Frames between two onsets that a span is counted in frames by: a second
+// at 60 Hz, over which a stamp a few ms off (a busy server's) moves the
+// period too little to miscount a gap.
+constexpr quint64 kCountingBaseFrames = 60;
 
 QTimer* preciseTimer(QObject* parent)
 {
@@ -266,8 +271,8 @@ void RunTiming::gapOver()
         return;
     if (gapOnset_ && visit_) {
         pictureFrame_ = frameAfter(*gapOnset_, visit_->gapDrawnMs);
-        if (!pictureFrame_ && waitForNearest(gapTimer_, *gapOnset_, visit_->gapDrawnMs))
-            return;
+        if (!pictureFrame_)
+            holdUntilNearest(*gapOnset_, visit_->gapDrawnMs);
     }
     phase_ = Phase::Picture;
     show(runtiming::Screen::Picture);
@@ -386,23 +391,34 @@ void RunTiming::pictureTimeUp()
     // The gap's background replaces the picture; the response is still
     // awaited and timed from the picture's onset.
     const std::optional<quint64> frame = frameAfter(*pictureOnset_, protocol_.pictureMs);
-    if (!frame && waitForNearest(pictureTimer_, *pictureOnset_, protocol_.pictureMs))
-        return;
+    if (!frame)
+        holdUntilNearest(*pictureOnset_, protocol_.pictureMs);
     show(runtiming::Screen::Blank);
     requestScreen(ScreenFor::Offset, frame);
 }
 
-bool RunTiming::waitForNearest(QTimer* timer, const presentation::Onset& from, double ms)
+void RunTiming::holdUntilNearest(const presentation::Onset& from, double ms)
 {
     if (!presenter_ || !presenter_->aimsAtFrames())
-        return false;
+        return;
     // Sent at once it shows at the next frame: half a frame before the end,
-    // so that it lands on the frame nearest the end.
+    // so that it lands on the frame nearest the end. The timer fired three frames
+    // early; the rest is waited here, in short sleeps, so that a
+    // busy event loop cannot make it late (nothing else is due in a gap:
+    // presses carry their own stamps). At most the lead, whatever the clock
+    // says.
     const qint64 atUs = from.monoUs + qint64((ms - std::min(period(from).value_or(0.0), kLongestFrameMs) / 2.0) * 1000.0);
-    if (atUs - clock_->monotonicUs() < 1000)
-        return false;
-    startAt(timer, atUs);
-    return true;
+    const qint64 leftUs = atUs - clock_->monotonicUs();
+    if (leftUs <= 0)
+        return;
+    const auto until = std::chrono::steady_clock::now()
+                       + std::chrono::microseconds(std::min<qint64>(leftUs, qint64(kAimLeadFrames * kLongestFrameMs * 1000.0)));
+    // Decoding for later pictures steps aside meanwhile, so that the cores
+    // are this thread's when the moment comes.
+    const unsigned long long ticket = pictures::stepaside::begin();
+    while (clock_->monotonicUs() < atUs && std::chrono::steady_clock::now() < until)
+        QThread::usleep(200);
+    QTimer::singleShot(pictures::stepaside::kAfterPictureMs, [ticket] { pictures::stepaside::end(ticket); });
 }
 
 void RunTiming::responseWindowPassed()

@@ -198,7 +198,7 @@ private:
     std::optional<double> countingPeriod(const presentation::Onset& from) const;
     void noteFrame(const presentation::Onset& onset);
     // When a timer should fire to present what comes `ms` after `from`:
-    // ahead by a frame and a half where a frame is aimed at, half a frame
+    // ahead by three frames where a frame is aimed at, half a frame
     // where what is sent shows at the next frame, not at all for paint.
     qint64 fireUs(const presentation::Onset& from, double ms) const;
     // The display's frame that lies `ms` after `from`, counted in frames;
@@ -207,9 +207,9 @@ private:
     std::optional<quint64> frameAfter(const presentation::Onset& from, double ms) const;
     void startAt(QTimer* timer, qint64 fireUs);
     // Where no frame can be aimed at after all (no sure period yet), waits
-    // on `timer` until half a frame before the end, as for a display that
-    // shows what is sent at its next frame; false when that moment has come.
-    bool waitForNearest(QTimer* timer, const presentation::Onset& from, double ms);
+    // until half a frame before the end, as for a display that shows what
+    // is sent at its next frame.
+    void holdUntilNearest(const presentation::Onset& from, double ms);
     void request(presentation::Presenter* presenter);
     void onPresented(quint64 id, const presentation::Onset& onset);
     void onNotPresented(quint64 id);

@@ -34,10 +34,9 @@ namespace {
 constexpr int kReportTimeoutMs = 500;
 // Frames after the first report at which the refresh period is taken again.
 constexpr quint64 kSettleFrames = 60;
-// The frames a period must span before a gap is counted in frames by it: a
-// third of a second at 60 Hz, asked for at the window's first frame so that
-// a run's first gap has it.
-constexpr quint64 kCountingFrames = 20;
+// The frames a period must span before a gap is counted in frames by it (a
+// second at 60 Hz: a stamp a few ms off moves it too little to miscount).
+constexpr quint64 kCountingFrames = kSettleFrames;
 
 template <typename Reply>
 struct Freed {
@@ -535,7 +534,6 @@ void X11Presenter::completed(quint32 serial, quint8 kind, quint8 mode, quint64 u
         // subject's first press.
         if (first) {
             xcb_present_notify_msc(c_, window_, 0, msc + 1, 0, 0);
-            xcb_present_notify_msc(c_, window_, 0, msc + kCountingFrames, 0, 0);
             xcb_present_notify_msc(c_, window_, 0, msc + kSettleFrames, 0, 0);
         }
         xcb_flush(c_);
