@@ -86,6 +86,32 @@ private slots:
         QCOMPARE(logfill::pictureFolder(folder + "list.csv"), folder);
     }
 
+    // A timeout emptied the record's cell in the table: a time from before
+    // it, in the log or left in the list by an earlier run, must not be
+    // filled back.
+    void aTimeoutLeavesTheRecordEmpty()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.path() + '/';
+        ListDocument list;
+        list.ListFileName = folder + "demo.csv";
+        setRows(list, {{"1", "cat", "a.jpg", ""}, {"2", "cat", "b.jpg", "0.999"}, {"3", "cat", "c.jpg", ""}});
+        Visit timedOut1 = visit("1", folder + "a.jpg", "", Response::Timeout);
+        timedOut1.shown = true;
+        Visit timedOut2 = visit("2", folder + "b.jpg", "", Response::Timeout);
+        timedOut2.shown = true;
+        const QString path = folder + "demo_2026-12-16_101502.csv";
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(logOf({visit("1", folder + "a.jpg", "0.250"), visit("1", folder + "a.jpg", "", Response::Restart),
+                       timedOut1, timedOut2, visit("3", folder + "c.jpg", "0.300")}));
+        f.close();
+        QCOMPARE(logfill::fill(list, path), QStringLiteral("1 time filled from demo_2026-12-16_101502.csv."));
+        QCOMPARE(list.cell(3, 1), QString());
+        QCOMPARE(list.cell(3, 2), QString());
+        QCOMPARE(list.cell(3, 3), QStringLiteral("0.300"));
+    }
+
     void fillWritesTheTimesAndSaysSo()
     {
         QTemporaryDir dir;

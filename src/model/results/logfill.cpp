@@ -56,9 +56,12 @@ Matched match(const ListDocument& list, const logreader::Table& log, const QStri
     QHash<QString, QString> times;
     QStringList order;
     QHash<QString, QString> recordOf;
+    // A timeout emptied the record's cell: a time before it no longer stood.
+    const int response = log.column(QStringLiteral("response"));
     for (const QStringList& row : log.rows) {
         const QString time = row.value(text);
-        if (time.isEmpty())
+        const bool timedOut = response >= 0 && row.value(response) == QLatin1String("timeout");
+        if (time.isEmpty() && !timedOut)
             continue;
         const QString k = key(row.value(record), row.value(file));
         if (!times.contains(k)) {
@@ -80,7 +83,7 @@ Matched match(const ListDocument& list, const logreader::Table& log, const QStri
         matched.insert(k, true);
     }
     for (const QString& k : order)
-        if (!matched.contains(k) && !out.notMatched.contains(recordOf.value(k)))
+        if (!matched.contains(k) && !times.value(k).isEmpty() && !out.notMatched.contains(recordOf.value(k)))
             out.notMatched << recordOf.value(k);
     return out;
 }
@@ -105,9 +108,14 @@ QString fill(ListDocument& list, const QString& path)
     const Matched matched = match(list, *bytes, pictureFolder(list.ListFileName));
     if (!matched.ok())
         return QStringLiteral("Error filling times: %1 %2!").arg(shown, matched.error);
-    for (const Fill& f : matched.fills)
+    // A record emptied by a timeout is emptied here too, not counted as filled.
+    qsizetype n = 0;
+    for (const Fill& f : matched.fills) {
+        if (f.time.isEmpty() && list.cell(3, f.row).isEmpty())
+            continue;
         list.setCell(3, f.row, f.time);
-    const qsizetype n = matched.fills.size();
+        n += f.time.isEmpty() ? 0 : 1;
+    }
     QString text = QStringLiteral("%1 %2 filled from %3.")
                        .arg(n)
                        .arg(n == 1 ? QStringLiteral("time") : QStringLiteral("times"))

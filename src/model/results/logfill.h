@@ -15,12 +15,12 @@ class ListDocument;
 // resolved it, absolute; the list's column 2 is resolved the same way, a
 // relative name against the list's folder (or the current folder for a list
 // never saved). A record visited twice (Restart) takes the last visit that
-// wrote a time, as the table did.
+// wrote a time, as the table did; a timeout wrote an empty one.
 namespace logfill {
 
 struct Fill {
     int row = 0;  // the list's grid row
-    QString time; // the visit's reaction_text
+    QString time; // the visit's reaction_text; empty after a timeout
 };
 
 struct Matched {
