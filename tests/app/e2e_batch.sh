@@ -92,6 +92,11 @@ expect 1 "flickmarrow: Error reading $work/logs/none.csv!" --bids "$work/logs/no
 expect 1 "flickmarrow: Error saving merged results to $work/merged.csv/inside.csv!" --merge "$work/logs" -o "$work/merged.csv/inside.csv"
 expect 1 "flickmarrow: Error saving BIDS events to $work/merged.csv/inside!" --bids "$work/merged.csv" -o "$work/merged.csv/inside"
 expect 2 "flickmarrow: --merge needs -o OUT.csv" --merge "$work/logs"
+# The table never goes in place of a log it reads: the log stays as it was.
+cp "$work/logs/demo_lab-pc1_2026-12-16_101502.csv" "$work/kept.csv"
+expect 1 "flickmarrow: Error: the merged table would replace the run log $work/logs/demo_lab-pc1_2026-12-16_101502.csv!" \
+  --merge "$work/logs" -o "$work/logs/demo_lab-pc1_2026-12-16_101502.csv"
+cmp -s "$work/kept.csv" "$work/logs/demo_lab-pc1_2026-12-16_101502.csv" || fail "--merge replaced a log it read"
 expect 2 "flickmarrow: unknown option '--frobnicate'" --bids "$work/merged.csv" --frobnicate -o x
 [[ ! -e $work/m2.csv && ! -e $work/bids2 ]] || fail "a failed command wrote files"
 echo "failures are told and leave nothing behind"

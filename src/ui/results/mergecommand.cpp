@@ -103,6 +103,12 @@ BatchMerge mergeFiles(const QStringList& chosen, const QString& target)
         const QList<Source> logs = expand(chosen);
         if (logs.isEmpty())
             return {false, QStringLiteral("No run logs in %1!").arg(QDir::toNativeSeparators(chosen.value(0)))};
+        // A script's slip must not put the table in place of a log it reads.
+        const QString targetPath = QFileInfo(target).absoluteFilePath();
+        for (const Source& log : logs)
+            if (!log.path.isEmpty() && QFileInfo(log.path).absoluteFilePath() == targetPath)
+                return {false, QStringLiteral("Error: the merged table would replace the run log %1!")
+                                   .arg(QDir::toNativeSeparators(log.path))};
         const Merged checked = check(logs);
         if (!checked.ok())
             return {false, refusedText(logs, checked)};
