@@ -242,6 +242,30 @@ private slots:
         QVERIFY(textfile::readBytes(list).value_or(QByteArray()).contains("dog.jpg"));
         QCOMPARE(textfile::readBytes(run), written);
     }
+
+    // A list whose own name ends in .run is its own protocol file's name:
+    // the list is kept, the settings are said not to be saved, and opening
+    // it takes the last settings rather than the list's lines.
+    void listNamedLikeItsProtocolFile()
+    {
+        const ScopedUserSettings user;
+        QVERIFY(protocol::storeLast(lastSettings()));
+        QTemporaryDir lists;
+        const QString list = lists.filePath(QStringLiteral("demo.run"));
+        AppFixture app;
+        app.create();
+        app.setRecords({{"cat", "cat.jpg"}});
+        app.main().runProtocol = everythingChanged();
+        app.main().ListFileName = list;
+        QVERIFY(app.main().SaveList(false));
+        QCOMPARE(app.main().statusText(), QStringLiteral("List saved to ") + list
+                                              + QStringLiteral(". Error saving run settings to demo.run!"));
+        QVERIFY(textfile::readBytes(list).value_or(QByteArray()).contains("cat.jpg"));
+
+        QVERIFY(app.main().OpenList(list));
+        QCOMPARE(app.main().statusText(), QStringLiteral("List ") + list + QStringLiteral(" opened."));
+        QCOMPARE(app.main().runProtocol, lastSettings());
+    }
 };
 FLICKMARROW_TEST(TestListRunSettings)
 

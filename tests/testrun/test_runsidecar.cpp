@@ -233,6 +233,8 @@ private slots:
         run.close();
         QCOMPARE(runsidecar::protocolFileFor(list), dir.filePath(QStringLiteral("demo.run")));
         QCOMPARE(runsidecar::protocolFileFor(QString()), QString());
+        // A list named demo.run has no protocol file: it is not its own.
+        QCOMPARE(runsidecar::protocolFileFor(dir.filePath(QStringLiteral("demo.run"))), QString());
     }
 
     // The sidecar that cannot be written is said beside the log's own

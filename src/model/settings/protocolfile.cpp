@@ -108,6 +108,14 @@ std::optional<int> readCode(QStringView text)
     return readWhole(text, 1, 255);
 }
 
+// The protocol file beside a list, empty where the list itself has that
+// name (a list saved as "demo.run"): the settings never replace the list.
+QString protocolPathFor(const QString& listFileName)
+{
+    const QString path = pathForList(listFileName);
+    return path.isEmpty() || QFileInfo(path) == QFileInfo(listFileName) ? QString() : path;
+}
+
 } // namespace
 
 std::optional<int> readMs(QStringView text)
@@ -381,7 +389,7 @@ bool storeLast(const RunProtocol& protocol)
 
 ListSettings readForList(const QString& listFileName)
 {
-    const QString path = pathForList(listFileName);
+    const QString path = protocolPathFor(listFileName);
     if (path.isEmpty() || !QFileInfo::exists(path))
         return {storedLast(), {}};
     const QString name = QFileInfo(path).fileName();
@@ -398,10 +406,11 @@ ListSettings readForList(const QString& listFileName)
 
 QString writeForList(const QString& listFileName, const RunProtocol& protocol)
 {
-    const QString path = pathForList(listFileName);
+    const QString path = protocolPathFor(listFileName);
     if (!path.isEmpty() && atomicfile::write(path, write(protocol)))
         return {};
-    return QStringLiteral("Error saving run settings to ") + QFileInfo(path).fileName() + QLatin1Char('!');
+    return QStringLiteral("Error saving run settings to ") + QFileInfo(pathForList(listFileName)).fileName()
+           + QLatin1Char('!');
 }
 
 } // namespace protocol

@@ -154,7 +154,10 @@ QString pathForLog(const QString& logPath)
 QString protocolFileFor(const QString& listFileName)
 {
     const QString path = protocol::pathForList(listFileName);
-    return !path.isEmpty() && QFileInfo(path).isFile() ? QFileInfo(path).absoluteFilePath() : QString();
+    // A list saved as "demo.run" is no protocol file of its own.
+    return !path.isEmpty() && QFileInfo(path).isFile() && QFileInfo(path) != QFileInfo(listFileName)
+               ? QFileInfo(path).absoluteFilePath()
+               : QString();
 }
 
 std::optional<double> median(QList<double> values)
