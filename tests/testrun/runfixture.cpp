@@ -1,11 +1,13 @@
 // Test fixture for runs: the windows with a fake clock, pictures and presses.
 #include "runfixture.h"
+#include "results/logreader.h"
 
 #include "settings/optionsform.h"
 #include "presentation/pictureview.h"
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QApplication>
 #include <QMouseEvent>
@@ -98,4 +100,27 @@ bool nearColor(QColor a, QColor b)
 {
     return std::abs(a.red() - b.red()) < 24 && std::abs(a.green() - b.green()) < 24
            && std::abs(a.blue() - b.blue()) < 24;
+}
+
+QList<LogRow> logRows(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    logreader::Reader reader(bytes);
+    QList<LogRow> rows;
+    while (reader.next()) {
+        LogRow row;
+        for (qsizetype i = 0; i < reader.columns().size(); ++i)
+            row[reader.columns()[i]] = reader.cell(i);
+        rows << row;
+    }
+    return rows;
+}
+
+QString onlyLog(const QString& folder)
+{
+    const QStringList logs = QDir(folder).entryList({QStringLiteral("*.csv")}, QDir::Files);
+    return logs.size() == 1 ? QDir(folder).filePath(logs.first()) : QString();
 }

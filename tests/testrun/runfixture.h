@@ -8,7 +8,11 @@
 #include <QEvent>
 #include <QImage>
 
+#include <QList>
+#include <QString>
+
 #include <functional>
+#include <map>
 
 // The program's windows with a fake clock in the presentation window, the
 // image buffer off, and pictures made on the spot.
@@ -54,3 +58,10 @@ public:
 
 // Colours compared loosely, since JPEG keeps them only roughly.
 bool nearColor(QColor a, QColor b);
+
+// A run log's lines, each cell by its column's name, read as the results
+// window reads logs (quoted cells too); empty when the file cannot be read.
+using LogRow = std::map<QString, QString>;
+QList<LogRow> logRows(const QString& path);
+// The path of the folder's one run log; empty unless there is exactly one.
+QString onlyLog(const QString& folder);

@@ -34,24 +34,12 @@
 using namespace ahead;
 
 namespace {
-// The first line of the run log at `path` for `record`, as cells by column
-// name (the log's paths here hold no comma nor quotation mark).
-std::map<QString, QString> logLine(const QString& path, int record)
+// The first line of the run log at `path` for `record`.
+LogRow logLine(const QString& path, int record)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QStringList lines = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    const QStringList columns = lines.value(0).split(QLatin1Char(','));
-    for (const QString& line : lines.mid(1)) {
-        const QStringList cells = line.split(QLatin1Char(','));
-        if (cells.value(columns.indexOf(QStringLiteral("record"))) != QString::number(record))
-            continue;
-        std::map<QString, QString> row;
-        for (qsizetype i = 0; i < columns.size(); ++i)
-            row[columns[i]] = cells.value(i);
-        return row;
-    }
+    for (const LogRow& row : logRows(path))
+        if (row.count(QStringLiteral("record")) && row.at(QStringLiteral("record")) == QString::number(record))
+            return row;
     return {};
 }
 } // namespace
@@ -1206,8 +1194,8 @@ private slots:
         QVERIFY(!run.grid().cell(3, 4).isEmpty());
         // Its log line: no buffer hit, the first of its batch, but ready
         // ahead when it was staged; record 1 had nothing decoded ahead.
-        const std::map<QString, QString> first = logLine(ResultsLog->filePath(), 1);
-        const std::map<QString, QString> miss = logLine(ResultsLog->filePath(), 4);
+        const LogRow first = logLine(ResultsLog->filePath(), 1);
+        const LogRow miss = logLine(ResultsLog->filePath(), 4);
         QCOMPARE(first.at(QStringLiteral("ready_ahead")), QStringLiteral("no"));
         QCOMPARE(miss.at(QStringLiteral("buffer_hit")), QStringLiteral("no"));
         QCOMPARE(miss.at(QStringLiteral("ready_ahead")), staged ? QStringLiteral("yes") : QStringLiteral("no"));

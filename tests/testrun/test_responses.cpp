@@ -53,26 +53,9 @@ void useProtocol(const RunFixture& run, const RunProtocol& protocol)
 }
 
 // The lines of the run's one log, each cell by its column's name.
-QList<std::map<QString, QString>> logLines(const RunFixture& run)
+QList<LogRow> logLines(const RunFixture& run)
 {
-    const QDir folder(run.app.path(QStringLiteral("results")));
-    const QStringList files = folder.entryList({QStringLiteral("*.csv")}, QDir::Files);
-    if (files.size() != 1)
-        return {};
-    QFile f(folder.filePath(files.first()));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QStringList lines = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    const QStringList columns = lines.value(0).split(',');
-    QList<std::map<QString, QString>> rows;
-    for (const QString& line : lines.mid(1)) {
-        const QStringList cells = line.split(',');
-        std::map<QString, QString> row;
-        for (qsizetype i = 0; i < columns.size(); ++i)
-            row[columns[i]] = cells.value(i);
-        rows << row;
-    }
-    return rows;
+    return logRows(onlyLog(run.app.path(QStringLiteral("results"))));
 }
 
 // "response response_key correct" of each line, "-" for an empty cell.
@@ -313,7 +296,7 @@ private slots:
         });
         run.app.main().RunTest();
         QVERIFY(!run.leftOpen);
-        const QList<std::map<QString, QString>> lines = logLines(run);
+        const QList<LogRow> lines = logLines(run);
         QCOMPARE(lines.size(), 3);
         QCOMPARE(lines[0].at("response_key"), QStringLiteral("F"));
         QCOMPARE(lines[0].at("reaction_ms"), QStringLiteral("700"));

@@ -78,28 +78,6 @@ void press(TRunForm& form)
     QApplication::sendEvent(view, &event);
 }
 
-// The run log's lines (the one log in the folder) as column name → text.
-QList<QHash<QString, QString>> logRows(const QString& folder)
-{
-    const QStringList logs = QDir(folder).entryList({QStringLiteral("*.csv")}, QDir::Files);
-    if (logs.size() != 1)
-        return {};
-    QFile file(QDir(folder).filePath(logs.first()));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    QList<QHash<QString, QString>> rows;
-    const QStringList names = lines.value(0).split(u',');
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QStringList cells = lines[i].split(u',');
-        QHash<QString, QString> row;
-        for (qsizetype c = 0; c < names.size(); ++c)
-            row[names[c]] = cells.value(c);
-        rows << row;
-    }
-    return rows;
-}
-
 // The run's settings with these markers.
 void useProtocol(const RunProtocol& protocol)
 {
@@ -173,15 +151,15 @@ private slots:
         QCOMPARE(bytes.last(), 0);
         QCOMPARE(i, bytes.size());
 
-        const QList<QHash<QString, QString>> rows = logRows(run.app.path("results"));
+        const QList<LogRow> rows = logRows(onlyLog(run.app.path("results")));
         QCOMPARE(rows.size(), codes.size());
         for (qsizetype r = 0; r < rows.size(); ++r) {
-            QCOMPARE(rows[r]["record"], QString::number(codes[r]));
+            QCOMPARE(rows[r].at("record"), QString::number(codes[r]));
             bool ok = false;
-            const qint64 onsetUs = rows[r]["onset_us"].toLongLong(&ok);
+            const qint64 onsetUs = rows[r].at("onset_us").toLongLong(&ok);
             QVERIFY(ok);
-            const qint64 markerUs = rows[r]["marker_us"].toLongLong(&ok);
-            QVERIFY2(ok, qPrintable(rows[r]["marker_us"]));
+            const qint64 markerUs = rows[r].at("marker_us").toLongLong(&ok);
+            QVERIFY2(ok, qPrintable(rows[r].at("marker_us")));
             QVERIFY2(markerUs >= onsetUs, qPrintable(QStringLiteral("%1 < %2").arg(markerUs).arg(onsetUs)));
             const PtyPair::Arrival& code = box.got[codeAt[r]];
             const PtyPair::Arrival& reset = box.got[codeAt[r] + 1];
@@ -220,8 +198,8 @@ private slots:
                      QStringLiteral(" Markers stopped at record 2: Input/output error.")),
                  qPrintable(run.app.main().statusText()));
         QStringList markers;
-        for (const QHash<QString, QString>& row : logRows(run.app.path("results")))
-            markers << (row["marker_us"].isEmpty() ? QStringLiteral("-") : QStringLiteral("yes"));
+        for (const LogRow& row : logRows(onlyLog(run.app.path("results"))))
+            markers << (row.at("marker_us").isEmpty() ? QStringLiteral("-") : QStringLiteral("yes"));
         QCOMPARE(markers, (QStringList{"yes", "-", "-"}));
     }
 

@@ -39,26 +39,6 @@ public:
     ScopedSeed& operator=(const ScopedSeed&) = delete;
 };
 
-// A run log's lines as cells by column name. The files and labels of these
-// tests hold no comma; a quoted cell is kept as it stands.
-QList<std::map<QString, QString>> logLines(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QStringList lines = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    const QStringList columns = lines.value(0).split(QLatin1Char(','));
-    QList<std::map<QString, QString>> rows;
-    for (const QString& line : lines.mid(1)) {
-        const QStringList cells = line.split(QLatin1Char(','));
-        std::map<QString, QString> row;
-        for (qsizetype i = 0; i < columns.size(); ++i)
-            row[columns[i]] = cells.value(i);
-        rows << row;
-    }
-    return rows;
-}
-
 QStringList logFiles(const RunFixture& run)
 {
     return QDir(run.app.path(QStringLiteral("results"))).entryList({QStringLiteral("*.csv")}, QDir::Files);
@@ -290,7 +270,7 @@ private slots:
 
             const QStringList files = logFiles(run);
             QCOMPARE(files.size(), pass + 1);
-            const QList<std::map<QString, QString>> lines = logLines(run.app.path("results/" + files.last()));
+            const QList<LogRow> lines = logRows(run.app.path("results/" + files.last()));
             QCOMPARE(lines.size(), rows.size());
             for (qsizetype k = 0; k < lines.size(); ++k) {
                 auto line = lines[k];
@@ -329,7 +309,7 @@ private slots:
         QVERIFY(!run.leftOpen);
         QCOMPARE(after.size(), 5);
         QCOMPARE(before, after.mid(0, 3));
-        const QList<std::map<QString, QString>> lines = logLines(run.app.path("results/" + logFiles(run).value(0)));
+        const QList<LogRow> lines = logRows(run.app.path("results/" + logFiles(run).value(0)));
         QStringList positions;
         QStringList responses;
         for (auto line : lines) {

@@ -1,6 +1,7 @@
 // Tests of whole runs in the real window: presses, missing pictures, Restart, onsets.
 #include "runfixture.h"
 #include "pictures/pictureloader.h"
+#include "settings/optionsform.h"
 #include "support/testmain.h"
 #include "testrun/builtinpicture.h"
 #include "presentation/pictureview.h"
@@ -641,6 +642,32 @@ private slots:
         QFETCH(QString, media);
         QCOMPARE(runsummary::notShownText(records), text);
         QCOMPARE(runsummary::mediaFailedText(records), media);
+        // Records timed out are named the same way.
+        QCOMPARE(runsummary::timedOutText(records),
+                 QString(text).replace(QStringLiteral("pictures not shown"), QStringLiteral("records timed out")).replace(QStringLiteral("picture not shown"), QStringLiteral("record timed out")));
+    }
+
+    // A response window that passes: the record gets no time (an earlier
+    // run's is taken away), the next follows by itself, and the status
+    // line names the records after the run.
+    void responseWindowsPass()
+    {
+        RunFixture run;
+        const QString file = run.picture("a.bmp", Qt::red);
+        run.records({file, file});
+        run.grid().setCell(3, 1, QStringLiteral("9.999"));
+        run.form().session().setSettingsSource([] {
+            RunSettings settings = OptionsForm->runSettings();
+            settings.protocol.responseWindowMs = 50;
+            return settings;
+        });
+        run.clock->set({QTime(12, 0)});
+        run.onRun([&](TRunForm& f) { QTRY_VERIFY_WITH_TIMEOUT(!f.isVisible(), 5000); });
+        run.app.main().RunTest();
+        QVERIFY(!run.leftOpen);
+        QCOMPARE(run.grid().cell(3, 1), QString());
+        QCOMPARE(run.grid().cell(3, 2), QString());
+        QCOMPARE(run.app.main().statusText(), QString(kCompleted) + QStringLiteral(" 2 records timed out: records 1, 2."));
     }
 
     // A record not shown at first but shown later in the run (its file came

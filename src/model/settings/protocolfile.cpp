@@ -108,14 +108,6 @@ std::optional<int> readCode(QStringView text)
     return readWhole(text, 1, 255);
 }
 
-// The protocol file beside a list, empty where the list itself has that
-// name (a list saved as "demo.run"): the settings never replace the list.
-QString protocolPathFor(const QString& listFileName)
-{
-    const QString path = pathForList(listFileName);
-    return path.isEmpty() || QFileInfo(path) == QFileInfo(listFileName) ? QString() : path;
-}
-
 } // namespace
 
 std::optional<int> readMs(QStringView text)
@@ -389,7 +381,7 @@ bool storeLast(const RunProtocol& protocol)
 
 ListSettings readForList(const QString& listFileName)
 {
-    const QString path = protocolPathFor(listFileName);
+    const QString path = pathForList(listFileName);
     if (path.isEmpty() || !QFileInfo::exists(path))
         return {storedLast(), {}};
     const QString name = QFileInfo(path).fileName();
@@ -406,11 +398,12 @@ ListSettings readForList(const QString& listFileName)
 
 QString writeForList(const QString& listFileName, const RunProtocol& protocol)
 {
-    const QString path = protocolPathFor(listFileName);
+    const QString path = pathForList(listFileName);
     if (!path.isEmpty() && atomicfile::write(path, write(protocol)))
         return {};
-    return QStringLiteral("Error saving run settings to ") + QFileInfo(pathForList(listFileName)).fileName()
-           + QLatin1Char('!');
+    // No file of its own (a list named "demo.run"): named as it would be.
+    return QStringLiteral("Error saving run settings to ") + QFileInfo(listFileName).completeBaseName()
+           + QStringLiteral(".run!");
 }
 
 } // namespace protocol

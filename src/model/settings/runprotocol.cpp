@@ -58,9 +58,12 @@ QString pathForList(const QString& listFileName)
     if (listFileName.isEmpty())
         return {};
     const QFileInfo info(listFileName);
-    const QString base = info.completeBaseName();
-    const QString folder = info.path();
-    return (folder == QLatin1String(".") && !listFileName.startsWith(QLatin1String("./")) ? QString() : folder + QLatin1Char('/')) + base + QStringLiteral(".run");
+    const QString name = info.completeBaseName() + QStringLiteral(".run");
+    // Beside the list, named as the list is (a bare name stays bare).
+    const QString path = listFileName.contains(QLatin1Char('/')) ? info.path() + QLatin1Char('/') + name : name;
+    // A list saved as "demo.run" has no protocol file: the settings never
+    // take the list's place.
+    return QFileInfo(path) == info ? QString() : path;
 }
 
 } // namespace protocol

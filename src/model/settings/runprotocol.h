@@ -93,7 +93,7 @@ ReadResult parse(const QByteArray& text);
 QByteArray write(const RunProtocol& protocol);
 
 // The protocol file beside a list: its base name with ".run"; empty for a
-// list never saved.
+// list never saved, and for a list whose own name that is.
 QString pathForList(const QString& listFileName);
 
 // Names for the log and the files.

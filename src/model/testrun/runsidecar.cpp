@@ -154,10 +154,7 @@ QString pathForLog(const QString& logPath)
 QString protocolFileFor(const QString& listFileName)
 {
     const QString path = protocol::pathForList(listFileName);
-    // A list saved as "demo.run" is no protocol file of its own.
-    return !path.isEmpty() && QFileInfo(path).isFile() && QFileInfo(path) != QFileInfo(listFileName)
-               ? QFileInfo(path).absoluteFilePath()
-               : QString();
+    return !path.isEmpty() && QFileInfo(path).isFile() ? QFileInfo(path).absoluteFilePath() : QString();
 }
 
 std::optional<double> median(QList<double> values)

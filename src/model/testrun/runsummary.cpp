@@ -1,4 +1,4 @@
-// The status line's sentences after a run for pictures not shown and media not played.
+// The status line's sentences after a run for pictures not shown, records timed out and media not played.
 #include "testrun/runsummary.h"
 
 #include <algorithm>
@@ -41,28 +41,27 @@ QString recordWord(qsizetype n)
     return n == 1 ? QStringLiteral("record") : QStringLiteral("records");
 }
 
+// "2 pictures not shown: records 3, 7.": the count of what, what became of
+// them, and the records; empty for none.
+QString countedText(const QStringList& records, const QString& one, const QString& many, const QString& what)
+{
+    qsizetype n = 0;
+    const QString list = recordList(records, n);
+    if (n == 0)
+        return {};
+    return QStringLiteral("%1 %2 %3: %4 %5.").arg(QString::number(n), n == 1 ? one : many, what, recordWord(n), list);
+}
+
 } // namespace
 
 QString notShownText(const QStringList& records)
 {
-    qsizetype n = 0;
-    const QString list = recordList(records, n);
-    if (n == 0)
-        return {};
-    return QStringLiteral("%1 %2 not shown: %3 %4.")
-        .arg(n)
-        .arg(n == 1 ? QStringLiteral("picture") : QStringLiteral("pictures"), recordWord(n), list);
+    return countedText(records, QStringLiteral("picture"), QStringLiteral("pictures"), QStringLiteral("not shown"));
 }
 
 QString timedOutText(const QStringList& records)
 {
-    qsizetype n = 0;
-    const QString list = recordList(records, n);
-    if (n == 0)
-        return {};
-    return QStringLiteral("%1 %2 timed out: %3 %4.")
-        .arg(n)
-        .arg(n == 1 ? QStringLiteral("record") : QStringLiteral("records"), recordWord(n), list);
+    return countedText(records, QStringLiteral("record"), QStringLiteral("records"), QStringLiteral("timed out"));
 }
 
 QString mediaFailedText(const QStringList& records)

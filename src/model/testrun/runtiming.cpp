@@ -260,7 +260,6 @@ void RunTiming::beginGap()
 
 void RunTiming::gapPresented(const presentation::Onset& onset)
 {
-    noteFrame(onset);
     gapOnset_ = onset;
     startAt(gapTimer_, fireUs(onset, visit_ ? visit_->gapDrawnMs : 0));
 }

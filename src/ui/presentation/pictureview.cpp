@@ -53,8 +53,6 @@ void PictureView::setScreen(Screen screen, const QString& text)
     screen_ = screen;
     text_ = text;
     screenImage_ = QImage();
-    if (screen_ == Screen::Fixation || screen_ == Screen::Text)
-        drawScreen();
     update();
 }
 
@@ -178,8 +176,6 @@ void PictureView::paintEvent(QPaintEvent*)
 void PictureView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (screen_ == Screen::Fixation || screen_ == Screen::Text)
-        drawScreen();
     emit resized(event->size());
 }
 

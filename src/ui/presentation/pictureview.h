@@ -80,9 +80,8 @@ protected:
 
 private:
     void scaleSmoothly();
-    // The fixation cross or the text at the area's size, drawn once per
-    // size (when first asked for at a new one), so that a presenter uploads
-    // it once.
+    // The fixation cross or the text at the area's size, drawn when first
+    // asked for at a size, so that a presenter uploads it once.
     void drawScreen() const;
 
     QImage picture_;
