@@ -27,23 +27,6 @@
 
 namespace {
 
-// The run log's records, each as column name → cell.
-QList<std::map<QString, QString>> readLog(const QString& path)
-{
-    QFile file(path);
-    QList<std::map<QString, QString>> rows;
-    if (!file.open(QIODevice::ReadOnly))
-        return rows;
-    const logreader::Parsed parsed = logreader::parse(file.readAll());
-    for (const QStringList& cells : parsed.table.rows) {
-        std::map<QString, QString> row;
-        for (qsizetype c = 0; c < parsed.table.columns.size(); ++c)
-            row[parsed.table.columns[c]] = cells.value(c);
-        rows << row;
-    }
-    return rows;
-}
-
 qint64 number(const std::map<QString, QString>& row, const char* column)
 {
     return row.at(QString::fromLatin1(column)).toLongLong();
@@ -110,7 +93,7 @@ private slots:
 
         const QStringList logs = QDir(run.app.path(QStringLiteral("results"))).entryList({QStringLiteral("*.csv")});
         QCOMPARE(logs.size(), 1);
-        const auto rows = readLog(run.app.path(QStringLiteral("results/") + logs.first()));
+        const auto rows = logRows(run.app.path(QStringLiteral("results/") + logs.first()));
         QCOMPARE(rows.size(), files.size());
         for (qsizetype i = 0; i < rows.size(); ++i) {
             const auto& r = rows[i];
@@ -186,6 +169,75 @@ private slots:
                                 .arg(middle)
                                 .arg(shortest)
                                 .arg(westonMs)));
+    }
+
+    // A blank gap of 300 ms before each picture: the picture is committed
+    // after the frame before the one nearest the gap's end (earlier by the
+    // frames weston was seen to take), so each gap as measured lies within
+    // one of weston's frames of 300 ms, and both its own onset and the
+    // picture's are weston's repaints.
+    void gapsLandOnTheFrameNearestTheirEnd()
+    {
+        RunFixture run;
+        run.form().setClock(std::make_unique<SteadyRunClock>());
+        run.clock = nullptr;
+        OptionsForm->bufferCheckBox->setChecked(false);
+        QStringList files;
+        for (int i = 0; i < 6; ++i)
+            files << run.picture(QStringLiteral("g%1.bmp").arg(i + 1), QColor::fromHsv(i * 60, 200, 220));
+        run.records(files);
+        run.app.attachRunLog();
+        run.form().session().setSettingsSource([] {
+            RunSettings settings = OptionsForm->runSettings();
+            settings.protocol.gap = protocol::Gap::Blank;
+            settings.protocol.gapMinMs = settings.protocol.gapMaxMs = 300;
+            return settings;
+        });
+        run.onRun([&](TRunForm& f) {
+            for (int record = 1; record <= files.size(); ++record) {
+                QTRY_VERIFY_WITH_TIMEOUT(
+                    run.grid().selection().top == record && !f.clockAwaitsPaint() && f.StartTime, 5000);
+                run.queuePress(quint64(presentation::monotonicUs() / 1000));
+                QCoreApplication::sendPostedEvents();
+            }
+            QTRY_VERIFY(!f.isVisible());
+        });
+        run.app.main().RunTest();
+        QVERIFY(!run.leftOpen);
+
+        const auto rows = logRows(onlyLog(run.app.path(QStringLiteral("results"))));
+        QCOMPARE(rows.size(), files.size());
+        const std::vector<qint64> repaints = westonRepaintsUs();
+        QVERIFY(repaints.size() > 3);
+        std::vector<double> steps;
+        for (size_t i = 1; i < repaints.size(); ++i)
+            steps.push_back(double(repaints[i] - repaints[i - 1]) / 1000.0);
+        std::sort(steps.begin(), steps.end());
+        const double frameMs = steps[steps.size() / 2];
+        const auto isRepaint = [&](double us) {
+            return std::any_of(repaints.begin(), repaints.end(), [&](qint64 t) { return qAbs(double(t) - us) <= 1000.0; });
+        };
+        // The run's start on weston's clock: the one that puts the first
+        // onset on a repaint and every other onset too.
+        bool matched = false;
+        for (qint64 repaint : repaints) {
+            const double start = double(repaint) - double(number(rows.first(), "onset_us"));
+            matched = std::all_of(rows.begin(), rows.end(), [&](const auto& r) {
+                const double onset = start + double(number(r, "onset_us"));
+                return isRepaint(onset) && isRepaint(onset - r.at("gap_ms").toDouble() * 1000.0);
+            });
+            if (matched)
+                break;
+        }
+        QVERIFY2(matched, "the pictures' or the gaps' onsets are not weston's repaints");
+        // The first gap comes before the program has seen how many frames
+        // the compositor takes to show a commit: it may be a frame late.
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const double gap = rows[i].at("gap_ms").toDouble();
+            const double frames = i == 0 ? 2.0 : 1.0;
+            QVERIFY2(qAbs(gap - 300.0) <= frames * frameMs + 1.0,
+                     qPrintable(QStringLiteral("record %1: gap %2 ms, weston's frame %3 ms").arg(i + 1).arg(gap).arg(frameMs)));
+        }
     }
 };
 FLICKMARROW_TEST(TestWaylandRun)

@@ -26,6 +26,9 @@ constexpr int kPresentAttempts = 2;
 // that a timer late on a busy machine (its thread waiting for a core behind
 // the decoding ahead) still makes it, and one early does not show it sooner.
 constexpr double kAimLeadFrames = 3.0;
+// How long after a frame a commit aimed at the next one is sent: past the
+// frame's own repaint, well before the next one's.
+constexpr double kCommitAfterFrameMs = 2.0;
 // How long after a response window's end its timeout waits for a response
 // made in time whose event is still on its way.
 constexpr int kWindowSlackMs = 20;
@@ -98,6 +101,7 @@ void RunTiming::beginRun(const QString& listFileName, RunOrder order)
     MediaFailedRecords.clear();
     TimedOutRecords.clear();
     firstCounted_.reset();
+    commitFramesLate_ = 0.0;
     visit_.reset();
     phase_ = Phase::Picture;
     instructionsDue_ = !protocol_.instructions.trimmed().isEmpty();
@@ -268,6 +272,8 @@ void RunTiming::gapOver()
 {
     if (phase_ != Phase::Gap)
         return;
+    if (gapOnset_ && visit_ && notYet(gapTimer_, *gapOnset_, visit_->gapDrawnMs))
+        return;
     if (gapOnset_ && visit_) {
         pictureFrame_ = frameAfter(*gapOnset_, visit_->gapDrawnMs);
         if (!pictureFrame_)
@@ -296,15 +302,28 @@ std::optional<double> RunTiming::period(const presentation::Onset& from) const
 qint64 RunTiming::fireUs(const presentation::Onset& from, double ms) const
 {
     double lead = 0.0;
-    if (presenter_ && presenter_->aimsAtFrames() && from.frame)
+    // Without a period yet, the longest frame: early rather than late, and
+    // the moment is worked out again when the timer fires.
+    const std::optional<double> known = period(from);
+    const bool paint = !presenter_ || presenter_->method() == presentation::Method::Paint;
+    const double frame = known ? std::min(*known, kLongestFrameMs) : paint ? 0.0
+                                                                           : kLongestFrameMs;
+    if (presenter_ && presenter_->aimsAtFrames() && from.frame) {
         // Early enough that a timer a little late still makes the frame
         // aimed at; where no frame can be aimed at when it fires, what is
         // sent shows at the next frame, within a frame of the end.
-        lead = kAimLeadFrames * std::clamp(countingPeriod(from).value_or(period(from).value_or(0.0)), 0.0, kLongestFrameMs);
-    else if (presenter_ && presenter_->method() != presentation::Method::Paint)
-        // Shown at the display's next frame: sent half a frame early, it
-        // lands on the frame nearest the end.
-        lead = std::min(period(from).value_or(0.0), kLongestFrameMs) / 2.0;
+        lead = kAimLeadFrames * std::clamp(countingPeriod(from).value_or(frame), 0.0, kLongestFrameMs);
+    } else if (presenter_ && presenter_->method() == presentation::Method::Wayland && frame > 0.0) {
+        // A compositor shows a commit at the first repaint after it, and
+        // begins a repaint some ms before its frame: committed just after
+        // the frame before the one nearest the end, it makes that one.
+        const double frames = std::max(1.0, std::round(ms / frame));
+        // A compositor that takes longer (its repaint begins earlier, or it
+        // shows a commit a frame later) gets the commit as many frames
+        // earlier as the last gap came late.
+        const double before = std::min(frames, 1.0 + commitFramesLate_);
+        return from.monoUs + qint64(((frames - before) * frame + kCommitAfterFrameMs) * 1000.0);
+    }
     return from.monoUs + qint64((ms - lead) * 1000.0);
 }
 
@@ -389,11 +408,36 @@ void RunTiming::pictureTimeUp()
         return;
     // The gap's background replaces the picture; the response is still
     // awaited and timed from the picture's onset.
+    if (notYet(pictureTimer_, *pictureOnset_, protocol_.pictureMs))
+        return;
     const std::optional<quint64> frame = frameAfter(*pictureOnset_, protocol_.pictureMs);
     if (!frame)
         holdUntilNearest(*pictureOnset_, protocol_.pictureMs);
     show(runtiming::Screen::Blank);
     requestScreen(ScreenFor::Offset, frame);
+}
+
+void RunTiming::learnCommitDelay(const presentation::Onset& onset)
+{
+    const std::optional<double> frame = period(onset);
+    if (!presenter_ || presenter_->method() != presentation::Method::Wayland || !frame || !visit_)
+        return;
+    // Frames between the one nearest the gap's end and the one that showed
+    // the picture, counted on top of those it already came late by.
+    const double aimed = std::max(1.0, std::round(visit_->gapDrawnMs / *frame)) * *frame;
+    const double late = std::round((double(*visit_->gapUs) / 1000.0 - aimed) / *frame);
+    commitFramesLate_ = std::clamp(commitFramesLate_ + late, 0.0, 3.0);
+}
+
+bool RunTiming::notYet(QTimer* timer, const presentation::Onset& from, double ms)
+{
+    if (!presenter_ || presenter_->aimsAtFrames())
+        return false;
+    const qint64 dueUs = fireUs(from, ms);
+    if (dueUs - clock_->monotonicUs() <= 1000)
+        return false;
+    startAt(timer, dueUs);
+    return true;
 }
 
 void RunTiming::holdUntilNearest(const presentation::Onset& from, double ms)
@@ -508,8 +552,10 @@ void RunTiming::takeOnset(const presentation::Onset& onset)
     if (pictureOnScreen()) {
         pressesFromMs_ = runclock::floorMs(onset.monoUs);
         if (visit_) {
-            if (gapOnset_)
+            if (gapOnset_) {
                 visit_->gapUs = onset.monoUs - gapOnset_->monoUs;
+                learnCommitDelay(onset);
+            }
             if (gapFromMs)
                 for (const Waiting& press : waitingPresses_)
                     if (press.made >= *gapFromMs && press.made < pressesFromMs_)

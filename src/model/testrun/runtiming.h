@@ -198,14 +198,23 @@ private:
     std::optional<double> countingPeriod(const presentation::Onset& from) const;
     void noteFrame(const presentation::Onset& onset);
     // When a timer should fire to present what comes `ms` after `from`:
-    // ahead by three frames where a frame is aimed at, half a frame
-    // where what is sent shows at the next frame, not at all for paint.
+    // ahead by three frames where a frame is aimed at; just after the frame
+    // before the one nearest the end on Wayland, whose compositor shows a
+    // commit at its next repaint; at the end for paint.
     qint64 fireUs(const presentation::Onset& from, double ms) const;
     // The display's frame that lies `ms` after `from`, counted in frames;
     // empty where the presenter cannot aim at frames, or the count does not
     // agree with the time (a first period misjudged).
     std::optional<quint64> frameAfter(const presentation::Onset& from, double ms) const;
     void startAt(QTimer* timer, qint64 fireUs);
+    // Where frames cannot be aimed at: the moment worked out again with the
+    // period measured since the timer was set (a run's first gap may begin
+    // before any is); true when it has not come yet and `timer` waits for
+    // it.
+    bool notYet(QTimer* timer, const presentation::Onset& from, double ms);
+    // A gap's picture came on screen (Wayland): how many frames later than
+    // the one aimed at it came, for the next commit to be sent earlier.
+    void learnCommitDelay(const presentation::Onset& onset);
     // Where no frame can be aimed at after all (no sure period yet), waits
     // until half a frame before the end, as for a display that shows what
     // is sent at its next frame.
@@ -267,6 +276,9 @@ private:
     std::optional<quint64> pictureFrame_;
     // The current picture's onset, for its time on screen.
     std::optional<presentation::Onset> pictureOnset_;
+    // The frames a compositor shows a commit later than the frame after it
+    // was sent (learnt from the gaps so far).
+    double commitFramesLate_ = 0.0;
     // The run's first onset with the display's frame counter.
     std::optional<presentation::Onset> firstCounted_;
     QTimer* gapTimer_ = nullptr;
