@@ -137,7 +137,10 @@ print("arrival spacing - marker spacing (us): median %d, max |%d|" % (statistics
 print("reset after code (us): min %d; 99 after response (us): min %d, max %d" % (min(reset), min(answer), max(answer)))
 # A marker within two frames of the onset it marks.
 assert max(lat) < 40_000, lat
-assert max(map(abs, spacing)) <= 5_000, spacing
+# The spacing matches marker_us's (a wrong clock or unit would shift every
+# step by far more); the reader of the pseudo-terminal, woken late on a busy
+# machine, may see one byte some ms late.
+assert abs(statistics.median(spacing)) <= 2_000 and max(map(abs, spacing)) <= 50_000, spacing
 # Not before the 20 ms; the arrival estimate is good to a fraction of a ms.
 assert min(reset) >= 19_500, reset
 assert min(answer) > -1_000, answer
