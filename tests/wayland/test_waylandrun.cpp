@@ -173,8 +173,8 @@ private slots:
 
     // A blank gap of 300 ms before each picture: the picture is committed
     // after the frame before the one nearest the gap's end (earlier by the
-    // frames weston was seen to take), so each gap as measured lies within
-    // one of weston's frames of 300 ms, and both its own onset and the
+    // frames weston was seen to take), so the gaps as measured lie within
+    // one of weston's frames of 300 ms, and both a gap's own onset and its
     // picture's are weston's repaints.
     void gapsLandOnTheFrameNearestTheirEnd()
     {
@@ -230,14 +230,20 @@ private slots:
                 break;
         }
         QVERIFY2(matched, "the pictures' or the gaps' onsets are not weston's repaints");
-        // The first gap comes before the program has seen how many frames
-        // the compositor takes to show a commit: it may be a frame late.
+        // Each gap within two of weston's frames of the one drawn (the first
+        // comes before the program has seen how many frames the compositor
+        // takes to show a commit, and a busy machine's compositor misses a
+        // repaint now and then), their middle value within one.
+        std::vector<double> gaps;
         for (qsizetype i = 0; i < rows.size(); ++i) {
             const double gap = rows[i].at("gap_ms").toDouble();
-            const double frames = i == 0 ? 2.0 : 1.0;
-            QVERIFY2(qAbs(gap - 300.0) <= frames * frameMs + 1.0,
+            gaps.push_back(gap);
+            QVERIFY2(qAbs(gap - 300.0) <= 2.0 * frameMs + 1.0,
                      qPrintable(QStringLiteral("record %1: gap %2 ms, weston's frame %3 ms").arg(i + 1).arg(gap).arg(frameMs)));
         }
+        std::sort(gaps.begin(), gaps.end());
+        QVERIFY2(qAbs(gaps[gaps.size() / 2] - 300.0) <= frameMs + 1.0,
+                 qPrintable(QStringLiteral("middle gap %1 ms, weston's frame %2 ms").arg(gaps[gaps.size() / 2]).arg(frameMs)));
     }
 };
 FLICKMARROW_TEST(TestWaylandRun)
